@@ -1,0 +1,57 @@
+# The two commands of the README: `make demo` and `make test`.
+# Both install what is missing (Debian, as root), configure and build.
+
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc)
+
+# Debian packages the project needs, with the file that shows each is there.
+PACKAGES = cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev zlib1g-dev \
+           libminizip-dev libgtest-dev libbenchmark-dev lua5.4 valgrind zip
+
+.PHONY: setup build test demo bench clean
+
+setup:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  if [ "$$(id -u)" != 0 ]; then echo "Run as root to install:$$missing"; exit 1; fi; \
+	  export DEBIAN_FRONTEND=noninteractive; \
+	  apt-get update -q && apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+$(BUILD)/Makefile: CMakeLists.txt
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: setup $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS)
+
+$(ASAN_BUILD)/Makefile: CMakeLists.txt
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQORVANE_SANITIZE=ON -DQORVANE_BENCH=OFF
+
+# Every test, headless; then the end-to-end tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+test: build $(ASAN_BUILD)/Makefile
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS) -L e2e
+
+# Runs the bundled demo in a window, or headless when there is no display.
+demo: build
+	@if [ -n "$$DISPLAY" ]; then \
+	  cd examples && ../$(BUILD)/qorvane ../$(BUILD)/examples/demo.qor; \
+	else \
+	  echo "No display: running the demo headless."; \
+	  cd examples && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QORVANE_SPLASH_MS=0 \
+	    ../$(BUILD)/qorvane ../$(BUILD)/examples/demo.qor; \
+	fi; status=$$?; echo "The demo ended with status $$status."
+
+bench: build
+	$(BUILD)/bench/interp_bench
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

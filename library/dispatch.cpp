@@ -1,0 +1,46 @@
+#include "library/dispatch.h"
+
+#include "library/builtins.h"
+#include "runtime/errors.h"
+#include "runtime/interpreter.h"
+#include "runtime/memory.h"
+
+namespace qor {
+
+namespace {
+
+struct Entry {
+    void (*fn)();
+    int args;
+};
+
+const Entry kEntries[QOR_BUILTIN_COUNT] = {
+#define QOR_BI_ENTRY(n, ident, name, args) {bi_##ident, args},
+    QOR_BUILTINS(QOR_BI_ENTRY)
+#undef QOR_BI_ENTRY
+};
+
+}  // namespace
+
+void function() {
+    int32_t at = ip - 1;
+    int n = mem[ip] & 0xFF;
+    ip++;
+    v_function = n;
+    if (n >= QOR_BUILTIN_COUNT) return;  // unknown numbers are ignored
+    const Entry& en = kEntries[n];
+    // Entries without effect leave the stack untouched: how many values the
+    // program pushed for them is the compiler's business, not ours.
+    if (en.args < 0) return;
+    if (en.args == 0) {
+        if (sp >= PILA_SIZE - 1) interp_fault("Stack overflow!", at);
+        pila[++sp] = 0;
+    } else {
+        if (sp < en.args)
+            interp_fault("Stack underflow: the built-in takes more values than the stack holds", at);
+        sp -= en.args - 1;
+    }
+    en.fn();
+}
+
+}  // namespace qor

@@ -1,0 +1,47 @@
+// Built-ins answered with fixed results: the animation player, CD audio,
+// the host command line, and the drive and memory queries.
+#include <cstdio>
+
+#include "library/builtins.h"
+
+namespace qor {
+
+void bi_start_fli() { result(0); }
+void bi_frame_fli() { result(0); }
+void bi_end_fli() { result(0); }
+void bi_reset_fli() { result(0); }
+void bi_stop_cd() { result(0); }
+void bi_is_playing_cd() { result(0); }
+void bi_flush() { result(0); }
+void bi_memory_free() { result(0); }
+void bi_setdrive() { result(0); }
+
+// Running host commands from a game is not offered.
+void bi_system() { std::printf("system call not implemented yet\n"); }
+
+void bi_abs() {
+    int32_t v = arg(0);
+    result(v < 0 ? int32_t(0u - uint32_t(v)) : v);
+}
+
+// Entries without effect: the dispatcher never calls these.
+void bi_net_join_game() {}
+void bi_net_get_games() {}
+void bi_stop_mode8() {}
+void bi_load_wld() {}
+void bi_start_mode8() {}
+void bi_go_to_flag() {}
+void bi_set_sector_height() {}
+void bi_get_sector_height() {}
+void bi_set_point_m8() {}
+void bi_get_point_m8() {}
+void bi_set_fog() {}
+void bi_set_sector_texture() {}
+void bi_get_sector_texture() {}
+void bi_set_wall_texture() {}
+void bi_get_wall_texture() {}
+void bi_set_env_color() {}
+void bi_getdrive() {}
+void bi_disk_free() {}
+
+}  // namespace qor

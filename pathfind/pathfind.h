@@ -1,0 +1,8 @@
+// Path finding.
+#pragma once
+
+namespace qor {
+
+void reset_pathfind();
+
+}  // namespace qor

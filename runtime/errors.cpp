@@ -1,0 +1,102 @@
+#include "runtime/errors.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "input/input.h"
+#include "library/builtin_names.h"
+#include "runtime/interpreter.h"
+#include "runtime/loader.h"
+#include "runtime/messages.h"
+#include "video/video.h"
+
+namespace qor {
+
+int32_t v_function = 0;
+int32_t ignore_errors = 0;
+int32_t trace_program = 0;
+int32_t omitidos[128];
+int32_t nomitidos = 0;
+
+void qor_exit(int status) {
+    write_exit_shot();
+    rvmode();
+    kbdReset();
+    if (qorpath[0] && chdir(qorpath) != 0) {
+        // Nothing sensible remains to be done about it on the way out.
+    }
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+void exer(int n) {
+    static const char* const texts[] = {
+        nullptr,
+        "Out of memory!",
+        "Too many process!",
+        "Stack overflow!",
+        "DLL not found!",
+        "System font file missed!",
+        "System graphic file missed!",
+    };
+    if (n != 0) {
+        const char* t = (n >= 1 && n <= 6) ? texts[n] : "Internal error!";
+        std::printf("Error: %s", t);
+    }
+    qor_exit(26);
+}
+
+void e(int n) {
+    if (v_function == -1) return;
+    for (int i = 0; i < nomitidos; i++)
+        if (omitidos[i] == n) return;
+    if (ignore_errors == 1) return;
+    const char* name = builtin_info(v_function).name;
+    const char* text = message_text(n);
+    // Every number of our error table has a text; an unknown number (or a
+    // runtime whose message block is missing) still names the error.
+    std::printf("Error %d (%s) %s\n\n", n, name ? name : "?", text ? text : "(no message text)");
+    qor_exit(26);
+}
+
+void fatal_message(const char* fmt, ...) {
+    std::printf("Error: ");
+    va_list ap;
+    va_start(ap, fmt);
+    std::vprintf(fmt, ap);
+    va_end(ap);
+    std::printf("\n");
+    qor_exit(26);
+}
+
+void bi_ignore_error() {
+    int32_t n = pila[sp];
+    bool present = false;
+    for (int i = 0; i < nomitidos; i++)
+        if (omitidos[i] == n) present = true;
+    if (nomitidos >= 127) {
+        e(168);
+    } else if (!present) {
+        omitidos[nomitidos++] = n;
+    }
+    pila[sp] = 0;
+}
+
+void debug_text(const char* s) {
+    if (FILE* f = std::fopen(DEBUG_LOG, "a")) {
+        std::fprintf(f, "%s\n", s);
+        std::fclose(f);
+    }
+}
+
+void debug_number(int n) {
+    if (FILE* f = std::fopen(DEBUG_LOG, "a")) {
+        std::fprintf(f, "%d\n", n);
+        std::fclose(f);
+    }
+}
+
+}  // namespace qor

@@ -1,0 +1,638 @@
+// The fetch loop. It is the hottest code of the runtime: the machine state
+// lives in locals, dispatch is a computed goto through a 256-entry table,
+// and every access the game controls is guarded by one unsigned compare
+// against `mem_limit` (the image, the fixed areas and the malloc arena lie
+// below it). Value-stack pushes and pops check the stack bounds. Process
+// structure instructions (calls, yields, returns) are out of line.
+#include "runtime/interpreter.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "library/dispatch.h"
+#include "runtime/errors.h"
+#include "runtime/image_layout.h"
+#include "runtime/memory.h"
+#include "runtime/opcodes.h"
+#include "runtime/process_ops.h"
+#include "runtime/strings.h"
+
+namespace qor {
+
+int32_t pila[PILA_SIZE];
+int32_t sp = 0;
+int32_t ip = 0;
+int32_t id = 0;
+int32_t id2 = 0;
+int32_t ide = 0;
+int32_t id_max = 0;
+int32_t inicio_privadas = 0;
+int32_t nstring = 0;
+int32_t procesos = 0;
+
+void interp_fault(const char* what, int32_t at) {
+    const char* name = nullptr;
+    if (valid_word(at)) name = opcode_info(uint32_t(mem[at])).name;
+    fatal_message("%s (%s at word %d).", what, name ? name : "instruction", at);
+}
+
+void address_fault(int64_t address, int32_t at) {
+    char what[96];
+    std::snprintf(what, sizeof what, "Address %lld is outside the program's memory",
+                  static_cast<long long>(address));
+    interp_fault(what, at);
+}
+
+int32_t& checked_word(int64_t w, int32_t at) {
+    if (!valid_word(w)) address_fault(w, at);
+    return mem[w];
+}
+
+namespace {
+
+inline int32_t wrap_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+inline int32_t wrap_sub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+inline int32_t wrap_mul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
+inline int32_t shl32(int32_t a, int32_t n) { return int32_t(uint32_t(a) << (n & 31)); }
+inline int32_t shr32(int32_t a, int32_t n) { return a >> (n & 31); }
+// Division never traps: the quotient of INT_MIN by -1 wraps to INT_MIN and
+// its remainder is 0. Division by zero is stopped before these are called.
+inline int32_t quot32(int32_t a, int32_t b) { return (b == -1) ? wrap_sub(0, a) : a / b; }
+inline int32_t rem32(int32_t a, int32_t b) { return (b == -1) ? 0 : a % b; }
+
+// Read-modify-write in a byte or 16-bit unit. Returns false on division
+// by zero.
+inline bool unit_op(int code, uint32_t unit, uint32_t v, uint32_t mask, uint32_t& out) {
+    v &= mask;
+    switch (code) {
+        case 0: out = unit + v; break;
+        case 1: out = unit - v; break;
+        case 2: out = unit * v; break;
+        case 3: if (v == 0) return false; out = unit / v; break;
+        case 4: if (v == 0) return false; out = unit % v; break;
+        case 5: out = unit & v; break;
+        case 6: out = unit | v; break;
+        case 7: out = unit ^ v; break;
+        case 8: out = unit >> (v & 31); break;
+        default: out = unit << (v & 31); break;
+    }
+    out &= mask;
+    return true;
+}
+
+}  // namespace
+
+void nucleo_exec() {
+    // Codes without an instruction are one-word no-ops.
+    static void* table[256];
+    static bool table_ready = false;
+    if (!table_ready) {
+        for (auto& t : table) t = &&op_NOP;
+#define QOR_LABEL_SET(code, name, ops) table[code] = &&op_##name;
+        QOR_OPCODES(QOR_LABEL_SET)
+#undef QOR_LABEL_SET
+        table_ready = true;
+    }
+
+    int32_t* const M = mem;
+    uint8_t* const MB = memb;
+    uint16_t* const MW = memw;
+    const uint32_t LIM = mem_limit;
+    int32_t* const P = pila;
+    int32_t ipl = ip;
+    int32_t spl = sp;
+    int32_t idl = id;
+    int32_t fault_at = 0;
+    int64_t bad = 0;
+
+#ifdef QORVANE_SWITCH_DISPATCH
+    // One central switch, for comparison in the benchmarks.
+#define DISPATCH() goto dispatch
+#else
+#define DISPATCH() goto* table[uint32_t(M[ipl++]) & 0xFFu]
+#endif
+#define AT() (ipl - 1)
+#define NEED(n) \
+    if (__builtin_expect(spl < (n), 0)) { fault_at = AT(); goto underflow; }
+#define ROOM(n) \
+    if (__builtin_expect(spl > PILA_SIZE - 1 - (n), 0)) { fault_at = AT(); goto overflow; }
+#define CHK(a) \
+    if (__builtin_expect(uint32_t(a) >= LIM, 0)) { bad = (a); fault_at = AT(); goto bad_address; }
+#define SYNC() (ip = ipl, sp = spl, id = idl)
+#define RELOAD() (ipl = ip, spl = sp, idl = id)
+#define BINOP(expr)                 \
+    NEED(2) {                       \
+        int32_t s = P[spl - 1];     \
+        int32_t t = P[spl];         \
+        P[--spl] = (expr);          \
+    }                               \
+    DISPATCH();
+#define DIVOP(fn)                   \
+    NEED(2) {                       \
+        int32_t t = P[spl];         \
+        if (t == 0) { fault_at = AT(); goto div_zero; } \
+        P[spl - 1] = fn(P[spl - 1], t); \
+        spl--;                      \
+    }                               \
+    DISPATCH();
+#define SETOP(expr)                 \
+    NEED(2) {                       \
+        int32_t a = P[spl - 1];     \
+        int32_t t = P[spl];         \
+        CHK(a);                     \
+        int32_t s = M[a];           \
+        P[--spl] = M[a] = (expr);   \
+    }                               \
+    DISPATCH();
+#define DIVSETOP(fn)                \
+    NEED(2) {                       \
+        int32_t a = P[spl - 1];     \
+        int32_t t = P[spl];         \
+        CHK(a);                     \
+        if (t == 0) { fault_at = AT(); goto div_zero; } \
+        P[--spl] = M[a] = fn(M[a], t); \
+    }                               \
+    DISPATCH();
+#define JUMP_TO(target)             \
+    {                               \
+        int32_t tgt = (target);     \
+        if (__builtin_expect(uint32_t(tgt) >= LIM, 0)) { bad = tgt; fault_at = AT(); goto bad_jump; } \
+        ipl = tgt;                  \
+    }
+
+#ifdef QORVANE_SWITCH_DISPATCH
+dispatch:
+    switch (uint32_t(M[ipl++]) & 0xFFu) {
+#define QOR_CASE(code, name, ops) \
+    case code:                    \
+        goto op_##name;
+        QOR_OPCODES(QOR_CASE)
+#undef QOR_CASE
+        default:
+            goto op_NOP;
+    }
+#else
+    DISPATCH();
+#endif
+
+op_NOP:
+    DISPATCH();
+
+op_PUSH:
+    ROOM(1);
+    P[++spl] = M[ipl++];
+    DISPATCH();
+op_PUSH2:
+    ROOM(2);
+    P[spl + 1] = M[ipl];
+    P[spl + 2] = M[ipl + 1];
+    spl += 2;
+    ipl += 2;
+    DISPATCH();
+op_PUSH3:
+    ROOM(3);
+    P[spl + 1] = M[ipl];
+    P[spl + 2] = M[ipl + 1];
+    P[spl + 3] = M[ipl + 2];
+    spl += 3;
+    ipl += 3;
+    DISPATCH();
+op_PUSH4:
+    ROOM(4);
+    P[spl + 1] = M[ipl];
+    P[spl + 2] = M[ipl + 1];
+    P[spl + 3] = M[ipl + 2];
+    P[spl + 4] = M[ipl + 3];
+    spl += 4;
+    ipl += 4;
+    DISPATCH();
+op_PUSHID:
+    ROOM(1);
+    P[++spl] = idl;
+    DISPATCH();
+op_POP:
+    NEED(1);
+    spl--;
+    DISPATCH();
+
+op_OR: BINOP(s | t)
+op_XOR: BINOP(s ^ t)
+op_AND: BINOP(s & t)
+op_EQ: BINOP(s == t)
+op_NE: BINOP(s != t)
+op_GT: BINOP(s > t)
+op_LT: BINOP(s < t)
+op_LE: BINOP(s <= t)
+op_GE: BINOP(s >= t)
+op_ADD: BINOP(wrap_add(s, t))
+op_SUB: BINOP(wrap_sub(s, t))
+op_MUL: BINOP(wrap_mul(s, t))
+op_SHR: BINOP(shr32(s, t))
+op_SHL: BINOP(shl32(s, t))
+op_QUOT: DIVOP(quot32)
+op_REM: DIVOP(rem32)
+
+op_NEG:
+    NEED(1);
+    P[spl] = wrap_sub(0, P[spl]);
+    DISPATCH();
+op_NOT:
+    NEED(1);
+    P[spl] = ~P[spl];
+    DISPATCH();
+op_ADDI:
+    NEED(1);
+    P[spl] = wrap_add(P[spl], M[ipl++]);
+    DISPATCH();
+op_SUBI:
+    NEED(1);
+    P[spl] = wrap_sub(P[spl], M[ipl++]);
+    DISPATCH();
+op_MULI:
+    NEED(1);
+    P[spl] = wrap_mul(P[spl], M[ipl++]);
+    DISPATCH();
+op_QUOTI: {
+    NEED(1);
+    int32_t n = M[ipl];
+    if (n == 0) { fault_at = AT(); goto div_zero; }
+    P[spl] = quot32(P[spl], n);
+    ipl++;
+    DISPATCH();
+}
+
+op_LOAD: {
+    NEED(1);
+    int32_t a = P[spl];
+    CHK(a);
+    P[spl] = M[a];
+    DISPATCH();
+}
+op_PUSHG: {
+    ROOM(1);
+    int32_t a = M[ipl];
+    CHK(a);
+    P[++spl] = M[a];
+    ipl++;
+    DISPATCH();
+}
+op_PUSHLADDR:
+    ROOM(1);
+    P[++spl] = wrap_add(idl, M[ipl++]);
+    DISPATCH();
+op_PUSHL: {
+    ROOM(1);
+    int32_t a = wrap_add(idl, M[ipl]);
+    CHK(a);
+    P[++spl] = M[a];
+    ipl++;
+    DISPATCH();
+}
+op_ADDID:
+    NEED(1);
+    P[spl] = wrap_add(P[spl], idl);
+    DISPATCH();
+op_LOADL: {
+    NEED(1);
+    int32_t a = wrap_add(idl, P[spl]);
+    CHK(a);
+    P[spl] = M[a];
+    DISPATCH();
+}
+op_INDEX: {
+    NEED(2);
+    int32_t a = wrap_add(P[spl - 1], P[spl]);
+    CHK(a);
+    P[--spl] = M[a];
+    DISPATCH();
+}
+op_LOADI: {
+    NEED(1);
+    int32_t a = wrap_add(P[spl], M[ipl]);
+    CHK(a);
+    P[spl] = M[a];
+    ipl++;
+    DISPATCH();
+}
+op_INDEXSCALE:
+    NEED(2);
+    P[spl - 1] = wrap_add(P[spl - 1], wrap_mul(P[spl], M[ipl++]));
+    spl--;
+    DISPATCH();
+op_ASSIGN: {
+    NEED(2);
+    int32_t a = P[spl - 1];
+    CHK(a);
+    M[a] = P[spl];
+    P[spl - 1] = P[spl];
+    spl--;
+    DISPATCH();
+}
+op_ASSIGNPOP: {
+    NEED(2);
+    int32_t a = P[spl - 1];
+    CHK(a);
+    M[a] = P[spl];
+    spl -= 2;
+    DISPATCH();
+}
+op_STOREI: {
+    NEED(1);
+    int32_t a = P[spl];
+    CHK(a);
+    M[a] = M[ipl++];
+    spl--;
+    DISPATCH();
+}
+op_INCPRE: {
+    NEED(1);
+    int32_t a = P[spl];
+    CHK(a);
+    P[spl] = M[a] = wrap_add(M[a], 1);
+    DISPATCH();
+}
+op_DECPRE: {
+    NEED(1);
+    int32_t a = P[spl];
+    CHK(a);
+    P[spl] = M[a] = wrap_sub(M[a], 1);
+    DISPATCH();
+}
+op_INCPOST: {
+    NEED(1);
+    int32_t a = P[spl];
+    CHK(a);
+    P[spl] = M[a];
+    M[a] = wrap_add(M[a], 1);
+    DISPATCH();
+}
+op_DECPOST: {
+    NEED(1);
+    int32_t a = P[spl];
+    CHK(a);
+    P[spl] = M[a];
+    M[a] = wrap_sub(M[a], 1);
+    DISPATCH();
+}
+op_ADDSET: SETOP(wrap_add(s, t))
+op_SUBSET: SETOP(wrap_sub(s, t))
+op_MULSET: SETOP(wrap_mul(s, t))
+op_ANDSET: SETOP(s & t)
+op_ORSET: SETOP(s | t)
+op_XORSET: SETOP(s ^ t)
+op_SHRSET: SETOP(shr32(s, t))
+op_SHLSET: SETOP(shl32(s, t))
+op_QUOTSET: DIVSETOP(quot32)
+op_REMSET: DIVSETOP(rem32)
+
+    // Byte and 16-bit views: (w, k) addresses byte 4w + k or unit 2w + k.
+#define UNIT_ADDR(scale, limit_scale)                                   \
+    int64_t ua = int64_t(P[spl - 1]) * (scale) + P[spl];                \
+    if (__builtin_expect(uint64_t(ua) >= uint64_t(LIM) * (limit_scale), 0)) { \
+        bad = ua; fault_at = AT(); goto bad_unit;                       \
+    }
+#define UNIT_LOAD(VIEW, scale)   \
+    NEED(2) {                    \
+        UNIT_ADDR(scale, scale)  \
+        P[--spl] = VIEW[ua];     \
+    }                            \
+    DISPATCH();
+#define UNIT_ASSIGN(VIEW, scale, mask)       \
+    NEED(3) {                                \
+        spl--;                               \
+        UNIT_ADDR(scale, scale)              \
+        uint32_t v = uint32_t(P[spl + 1]) & (mask); \
+        VIEW[ua] = v;    \
+        P[--spl] = int32_t(v);               \
+    }                                        \
+    DISPATCH();
+#define UNIT_STEP(VIEW, scale, mask, delta, post) \
+    NEED(2) {                                     \
+        UNIT_ADDR(scale, scale)                   \
+        uint32_t old = VIEW[ua];                  \
+        uint32_t nv = (old + uint32_t(delta)) & (mask); \
+        VIEW[ua] = nv;        \
+        P[--spl] = int32_t((post) ? old : nv);    \
+    }                                             \
+    DISPATCH();
+#define UNIT_SET(VIEW, scale, mask, code)         \
+    NEED(3) {                                     \
+        spl--;                                    \
+        UNIT_ADDR(scale, scale)                   \
+        uint32_t nv;                              \
+        if (!unit_op(code, VIEW[ua], uint32_t(P[spl + 1]), mask, nv)) { fault_at = AT(); goto div_zero; } \
+        VIEW[ua] = nv;        \
+        P[--spl] = int32_t(nv);                   \
+    }                                             \
+    DISPATCH();
+
+op_BLOAD: UNIT_LOAD(MB, 4)
+op_BASSIGN: UNIT_ASSIGN(MB, 4, 0xFFu)
+op_BINCPRE: UNIT_STEP(MB, 4, 0xFFu, 1, false)
+op_BINCPOST: UNIT_STEP(MB, 4, 0xFFu, 1, true)
+op_BDECPRE: UNIT_STEP(MB, 4, 0xFFu, -1, false)
+op_BDECPOST: UNIT_STEP(MB, 4, 0xFFu, -1, true)
+op_BADDSET: UNIT_SET(MB, 4, 0xFFu, 0)
+op_BSUBSET: UNIT_SET(MB, 4, 0xFFu, 1)
+op_BMULSET: UNIT_SET(MB, 4, 0xFFu, 2)
+op_BQUOTSET: UNIT_SET(MB, 4, 0xFFu, 3)
+op_BREMSET: UNIT_SET(MB, 4, 0xFFu, 4)
+op_BANDSET: UNIT_SET(MB, 4, 0xFFu, 5)
+op_BORSET: UNIT_SET(MB, 4, 0xFFu, 6)
+op_BXORSET: UNIT_SET(MB, 4, 0xFFu, 7)
+op_BSHRSET: UNIT_SET(MB, 4, 0xFFu, 8)
+op_BSHLSET: UNIT_SET(MB, 4, 0xFFu, 9)
+op_WLOAD: UNIT_LOAD(MW, 2)
+op_WASSIGN: UNIT_ASSIGN(MW, 2, 0xFFFFu)
+op_WINCPRE: UNIT_STEP(MW, 2, 0xFFFFu, 1, false)
+op_WINCPOST: UNIT_STEP(MW, 2, 0xFFFFu, 1, true)
+op_WDECPRE: UNIT_STEP(MW, 2, 0xFFFFu, -1, false)
+op_WDECPOST: UNIT_STEP(MW, 2, 0xFFFFu, -1, true)
+op_WADDSET: UNIT_SET(MW, 2, 0xFFFFu, 0)
+op_WSUBSET: UNIT_SET(MW, 2, 0xFFFFu, 1)
+op_WMULSET: UNIT_SET(MW, 2, 0xFFFFu, 2)
+op_WQUOTSET: UNIT_SET(MW, 2, 0xFFFFu, 3)
+op_WREMSET: UNIT_SET(MW, 2, 0xFFFFu, 4)
+op_WANDSET: UNIT_SET(MW, 2, 0xFFFFu, 5)
+op_WORSET: UNIT_SET(MW, 2, 0xFFFFu, 6)
+op_WXORSET: UNIT_SET(MW, 2, 0xFFFFu, 7)
+op_WSHRSET: UNIT_SET(MW, 2, 0xFFFFu, 8)
+op_WSHLSET: UNIT_SET(MW, 2, 0xFFFFu, 9)
+
+op_JMP:
+    JUMP_TO(M[ipl]);
+    DISPATCH();
+op_JF:
+    NEED(1);
+    if (P[spl--] & 1) {
+        ipl++;
+    } else {
+        JUMP_TO(M[ipl]);
+    }
+    DISPATCH();
+op_CASE:
+    NEED(2);
+    spl--;
+    if (P[spl] != P[spl + 1]) {
+        JUMP_TO(M[ipl]);
+    } else {
+        ipl++;
+    }
+    DISPATCH();
+op_CASERANGE: {
+    NEED(3);
+    int32_t u = P[spl - 2], lo = P[spl - 1], hi = P[spl];
+    spl -= 2;
+    if (lo <= u && u <= hi) {
+        ipl++;
+    } else {
+        JUMP_TO(M[ipl]);
+    }
+    DISPATCH();
+}
+op_SKIP:
+    ipl++;
+    DISPATCH();
+
+op_CALLB:
+    SYNC();
+    function();
+    RELOAD();
+    DISPATCH();
+op_CALLBD:
+    SYNC();
+    function();
+    RELOAD();
+    NEED(1);
+    spl--;
+    DISPATCH();
+op_IMPORT:
+    SYNC();
+    op_import();
+    RELOAD();
+    DISPATCH();
+
+    // Process structure: out of line, on the globals.
+op_CALLP:
+    SYNC();
+    op_callp();
+    RELOAD();
+    DISPATCH();
+op_CLONE:
+    SYNC();
+    op_clone();
+    RELOAD();
+    DISPATCH();
+op_FRAME:
+    SYNC();
+    if (!op_frame(false, 0)) return;
+    RELOAD();
+    DISPATCH();
+op_FRAMEP:
+    NEED(1);
+    SYNC();
+    sp = spl - 1;
+    if (!op_frame(true, P[spl])) return;
+    RELOAD();
+    DISPATCH();
+op_RET:
+    SYNC();
+    if (!op_return(false)) return;
+    RELOAD();
+    DISPATCH();
+op_RETV:
+    NEED(1);
+    SYNC();
+    if (!op_return(true)) return;
+    RELOAD();
+    DISPATCH();
+op_TYPE: {
+    int32_t a = idl + L_type_code;
+    CHK(a);
+    M[a] = M[ipl++];
+    inicio_privadas = M[H_PUBLIC_COUNT];
+    DISPATCH();
+}
+op_PARAMS:
+    SYNC();
+    op_params();
+    RELOAD();
+    DISPATCH();
+op_PARAM:
+    SYNC();
+    op_param();
+    RELOAD();
+    DISPATCH();
+op_PARAML:
+    SYNC();
+    op_paraml();
+    RELOAD();
+    DISPATCH();
+op_BPARAM:
+    SYNC();
+    op_unit_param(1);
+    RELOAD();
+    DISPATCH();
+op_WPARAM:
+    SYNC();
+    op_unit_param(2);
+    RELOAD();
+    DISPATCH();
+op_SPARAM:
+    SYNC();
+    op_sparam();
+    RELOAD();
+    DISPATCH();
+op_PRIVDATA:
+    SYNC();
+    op_privdata();
+    RELOAD();
+    DISPATCH();
+op_PRIVSKIP:
+    inicio_privadas = wrap_add(inicio_privadas, M[ipl++]);
+    DISPATCH();
+
+    // Strings: out of line as well (they copy bytes anyway).
+#define STRING_OP(fn, need) \
+    NEED(need);             \
+    SYNC();                 \
+    fn();                   \
+    RELOAD();               \
+    DISPATCH();
+op_SCOPY: STRING_OP(op_scopy, 2)
+op_SCAT: STRING_OP(op_scat, 2)
+op_SADD: STRING_OP(op_sadd, 2)
+op_SSUB: STRING_OP(op_ssub, 2)
+op_SSUBSET: STRING_OP(op_ssubset, 2)
+op_SPAD: STRING_OP(op_spad, 3)
+op_SLEN: STRING_OP(op_slen, 1)
+op_SEQ: STRING_OP(op_seq, 2)
+op_SNE: STRING_OP(op_sne, 2)
+op_SGT: STRING_OP(op_sgt, 2)
+op_SLT: STRING_OP(op_slt, 2)
+op_SLE: STRING_OP(op_sle, 2)
+op_SGE: STRING_OP(op_sge, 2)
+
+underflow:
+    interp_fault("Stack underflow: the instruction takes more values than the stack holds", fault_at);
+overflow:
+    interp_fault("Stack overflow!", fault_at);
+bad_address:
+    address_fault(bad, fault_at);
+bad_jump: {
+    char what[80];
+    std::snprintf(what, sizeof what, "Jump to %lld, outside the program's memory", static_cast<long long>(bad));
+    interp_fault(what, fault_at);
+}
+bad_unit: {
+    char what[96];
+    std::snprintf(what, sizeof what, "Byte or 16-bit address %lld is outside the program's memory",
+                  static_cast<long long>(bad));
+    interp_fault(what, fault_at);
+}
+div_zero:
+    interp_fault("Division by zero", fault_at);
+}
+
+}  // namespace qor

@@ -1,0 +1,223 @@
+#include "runtime/process_ops.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/errors.h"
+#include "runtime/image_layout.h"
+#include "runtime/interpreter.h"
+#include "runtime/memory.h"
+#include "runtime/scheduler.h"
+#include "runtime/strings.h"
+
+namespace qor {
+
+namespace {
+
+int32_t current_at = 0;  // instruction being executed, for fault lines
+
+// Stack index computed from a process record: the game can overwrite
+// those words, so it is checked before it is used.
+int32_t stack_index(int64_t v) {
+    if (v < 0 || v >= PILA_SIZE) interp_fault("A process record holds a value-stack position out of range", current_at);
+    return int32_t(v);
+}
+
+int32_t jump_target(int32_t a) {
+    if (!valid_word(a)) {
+        char what[80];
+        std::snprintf(what, sizeof what, "Jump to %d, outside the program's memory", a);
+        interp_fault(what, current_at);
+    }
+    return a;
+}
+
+void link_as_youngest_child(int32_t parent, int32_t child) {
+    int32_t older = rec(parent, L_child_id);
+    mem[child + L_older_sibling] = older;
+    if (older != 0) rec(older, L_younger_sibling) = child;
+    rec(parent, L_child_id) = child;
+    mem[child + L_parent_id] = parent;
+}
+
+int32_t next_param() {
+    int32_t& cursor = rec(id, L_param_cursor);
+    int32_t pc = stack_index(cursor);
+    cursor = pc + 1;
+    return pila[pc];
+}
+
+}  // namespace
+
+int32_t& rec(int64_t p, int32_t off) { return checked_word(p + off, current_at); }
+
+void op_callp() {
+    current_at = ip - 1;
+    int32_t x = id;
+    int32_t a = mem[ip];
+    rec(x, L_resume_ip) = current_at + 2;
+    if (sp > CALL_STACK_LIMIT) exer(3);
+    jump_target(a);
+    jump_target(a + 2);
+    id2 = x;
+    procesos++;
+    int32_t n = find_free_slot(true);
+    std::memcpy(mem + n, mem + iloc, size_t(iloc_pub_len) * 4);
+    mem[n + L_self_id] = n;
+    link_as_youngest_child(x, n);
+    mem[n + L_caller_id] = x;
+    if (mem[a + 2] == 0) mem[n + L_function_depth] = rec(x, L_function_depth) + 1;
+    id = n;
+    ip = a;
+}
+
+void op_clone() {
+    current_at = ip - 1;
+    int32_t x = id;
+    int32_t a = jump_target(mem[ip]);
+    procesos++;
+    id2 = x;
+    int32_t n = find_free_slot(false);
+    std::memcpy(mem + n, mem + x, size_t(iloc_len) * 4);
+    mem[n + L_self_id] = n;
+    mem[n + L_resume_ip] = current_at + 2;
+    mem[n + L_caller_id] = 0;
+    link_as_youngest_child(x, n);
+    mem[n + L_younger_sibling] = 0;
+    mem[n + L_child_id] = 0;
+    ip = a;
+}
+
+bool op_frame(bool with_percent, int32_t percent) {
+    current_at = ip - 1;
+    int32_t x = id;
+    if (with_percent) {
+        int32_t& fp = rec(x, L_frame_percent);
+        fp += percent;
+        if (fp > 99) {
+            fp -= 100;
+            rec(x, L_done_flag) = 1;
+        }
+    }
+    rec(x, L_resume_ip) = current_at + 1;
+    sp = stack_index(int64_t(rec(x, L_param_cursor)) - rec(x, L_param_count));
+    for (;;) {
+        rec(x, L_search_cursor) = 0;
+        rec(x, L_search_type) = 0;
+        pila[sp] = x;
+        int32_t y = rec(x, L_caller_id);
+        id = y;
+        if ((y & 1) == 0) {
+            if (!with_percent) rec(ide, L_done_flag) = 1;
+            return false;
+        }
+        ip = jump_target(rec(y, L_resume_ip));
+        if (rec(x, L_function_depth) <= 0) {
+            rec(x, L_caller_id) = 0;
+            if (!with_percent) rec(x, L_done_flag) = 1;
+            return true;
+        }
+        // x is a function: its caller y sleeps until it returns, keeping
+        // its stack segment (whose top slot receives the result).
+        rec(x, L_caller_id) = y + 1;
+        int32_t first = stack_index(int64_t(rec(y, L_param_cursor)) - rec(y, L_param_count));
+        if (first > sp) interp_fault("A process record holds a value-stack position out of range", current_at);
+        rec(y, L_saved_stack) = save_stack_segment(first, sp);
+        sp = first;
+        rec(y, L_status) = ST_ASLEEP;
+        x = y;
+    }
+}
+
+bool op_return(bool with_value) {
+    current_at = ip - 1;
+    int32_t x = id;
+    int32_t v = x;
+    if (with_value) v = pila[sp--];
+    sp = stack_index(int64_t(rec(x, L_param_cursor)) - rec(x, L_param_count));
+    pila[sp] = v;
+    int32_t y = rec(x, L_caller_id);
+    id = y;
+    elimina_proceso(x);
+    if (y & 1) {
+        ip = jump_target(rec(y, L_resume_ip));
+        return true;
+    }
+    if (y != 0 && with_value) set_segment_top(rec(y - 1, L_saved_stack), v);
+    rec(ide, L_done_flag) = 1;
+    return false;
+}
+
+void op_params() {
+    current_at = ip - 1;
+    int32_t n = mem[ip++];
+    rec(id, L_param_count) = n;
+    rec(id, L_param_cursor) = int32_t(uint32_t(sp) - uint32_t(n) + 1u);
+}
+
+void op_param() {
+    current_at = ip - 1;
+    if (sp < 1) interp_fault("Stack underflow: the instruction takes more values than the stack holds", current_at);
+    int32_t a = pila[sp--];
+    int32_t v = next_param();
+    checked_word(a, current_at) = v;
+}
+
+void op_paraml() {
+    current_at = ip - 1;
+    int32_t n = mem[ip++];
+    int32_t v = next_param();
+    checked_word(int64_t(id) + n, current_at) = v;
+}
+
+void op_unit_param(int width) {
+    current_at = ip - 1;
+    if (sp < 2) interp_fault("Stack underflow: the instruction takes more values than the stack holds", current_at);
+    int32_t w = pila[sp - 1], k = pila[sp];
+    sp -= 2;
+    int32_t p = next_param();
+    bool is_string = p > 255 && p <= imem_max + 1031;
+    int64_t addr = int64_t(w) * (width == 1 ? 4 : 2) + k;
+    int64_t units = int64_t(mem_limit) * (width == 1 ? 4 : 2);
+    if (addr < 0 || addr >= units) {
+        char what[96];
+        std::snprintf(what, sizeof what, "Byte or 16-bit address %lld is outside the program's memory",
+                      static_cast<long long>(addr));
+        interp_fault(what, current_at);
+    }
+    if (width == 1)
+        memb[addr] = is_string ? memb[int64_t(p) * 4] : uint8_t(p);
+    else
+        memw[addr] = is_string ? memw[int64_t(p) * 2] : uint16_t(p);
+}
+
+void op_sparam() {
+    current_at = ip - 1;
+    if (sp < 1) interp_fault("Stack underflow: the instruction takes more values than the stack holds", current_at);
+    int32_t d = pila[sp--];
+    int32_t p = next_param();
+    StringRef s = string_ref(p, current_at);
+    store_string(d, s.bytes, s.length, current_at);
+}
+
+void op_privdata() {
+    current_at = ip - 1;
+    int32_t e = mem[ip];
+    int64_t first = int64_t(current_at) + 2;
+    int64_t n = int64_t(e) - first;
+    int64_t dest = int64_t(id) + inicio_privadas;
+    if (n < 0 || !valid_words(first, n) || !valid_words(dest, n) || !valid_word(e))
+        interp_fault("Private data block out of range", current_at);
+    std::memmove(mem + dest, mem + first, size_t(n) * 4);
+    inicio_privadas += int32_t(n);
+    ip = e;
+}
+
+void op_import() {
+    current_at = ip - 1;
+    int32_t a = mem[ip++];
+    StringRef s = string_ref(a, current_at);
+    std::printf("skipping dll %.*s\n", int(s.length), reinterpret_cast<const char*>(s.bytes));
+}
+
+}  // namespace qor

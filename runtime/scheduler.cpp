@@ -1,0 +1,259 @@
+#include "runtime/scheduler.h"
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "input/input.h"
+#include "render/render.h"
+#include "runtime/clock.h"
+#include "runtime/errors.h"
+#include "runtime/image_layout.h"
+#include "runtime/interpreter.h"
+#include "runtime/memory.h"
+#include "runtime/process_ops.h"
+
+namespace qor {
+
+int32_t id_init = 0, id_start = 0, id_end = 0, iloc = 0, iloc_pub_len = 0;
+double ireloj = 100.0 / 24, freloj = 100.0 / 24;
+int32_t max_saltos = 0, volcados_saltados = 0, saltar_volcado = 0, ultimo_reloj = 0;
+float ffps = 24;
+int32_t old_restore_type = 0, old_dump_type = 0;
+uint32_t splashtime = 0, oldticks = 0;
+
+namespace {
+
+struct Segment {
+    int32_t first = 0, last = 0;
+    std::vector<int32_t> values;
+    bool used = false;
+};
+std::vector<Segment> segments;
+std::vector<int32_t> free_segments;
+
+Segment* segment_of(int32_t handle) {
+    if (handle <= 0 || size_t(handle) > segments.size()) return nullptr;
+    Segment& s = segments[size_t(handle) - 1];
+    return s.used ? &s : nullptr;
+}
+
+int32_t& word(int32_t p, int32_t off) { return mem[p + off]; }
+
+}  // namespace
+
+int32_t save_stack_segment(int32_t first, int32_t last) {
+    int32_t handle;
+    if (!free_segments.empty()) {
+        handle = free_segments.back();
+        free_segments.pop_back();
+    } else {
+        segments.emplace_back();
+        handle = int32_t(segments.size());
+    }
+    Segment& s = segments[size_t(handle) - 1];
+    s.used = true;
+    s.first = first;
+    s.last = last;
+    s.values.assign(pila + first, pila + last + 1);
+    return handle;
+}
+
+int32_t restore_stack_segment(int32_t handle) {
+    Segment* s = segment_of(handle);
+    if (!s) return -1;
+    std::memcpy(pila + s->first, s->values.data(), s->values.size() * sizeof(int32_t));
+    int32_t last = s->last;
+    free_stack_segment(handle);
+    return last;
+}
+
+void set_segment_top(int32_t handle, int32_t v) {
+    if (Segment* s = segment_of(handle)) s->values.back() = v;
+}
+
+void free_stack_segment(int32_t handle) {
+    if (Segment* s = segment_of(handle)) {
+        s->used = false;
+        s->values.clear();
+        free_segments.push_back(handle);
+    }
+}
+
+int32_t find_free_slot(bool for_call) {
+    // When every record up to id_end is in use the scan cannot succeed.
+    bool all_used = for_call && procesos - 1 >= (id_end - id_start) / iloc_len + 1;
+    if (!all_used)
+        for (int32_t n = id_start; n <= id_end; n += iloc_len)
+            if (word(n, L_status) == ST_FREE) return n;
+    int32_t n = id_end + iloc_len;
+    if (n > imem_max - iloc_len) exer(2);
+    id_end = n;
+    if (for_call && n > id_max) id_max = n;
+    return n;
+}
+
+void elimina_proceso(int32_t p) {
+    rec(p, L_status) = ST_FREE;
+    procesos--;
+    // A process removed while it waits for a function still holds its
+    // saved stack; nothing can resume it, so the segment goes with it.
+    free_stack_segment(rec(p, L_saved_stack));
+    rec(p, L_saved_stack) = 0;
+
+    int32_t a = rec(p, L_parent_id);
+    if (a != 0) {
+        if (rec(a, L_child_id) == p) rec(a, L_child_id) = rec(p, L_older_sibling);
+        if (rec(p, L_function_depth) > 0 && rec(a, L_status) == ST_ASLEEP) {
+            rec(a, L_done_flag) = 0;
+            rec(a, L_status) = ST_ALIVE;
+        }
+    }
+    int32_t older = rec(p, L_older_sibling), younger = rec(p, L_younger_sibling);
+    if (older != 0) rec(older, L_younger_sibling) = younger;
+    if (younger != 0) rec(younger, L_older_sibling) = older;
+
+    int32_t child = rec(p, L_child_id);
+    if (child != 0) {
+        // The walk is bounded: links are plain words the game can corrupt.
+        int32_t oldest = child;
+        int64_t steps = int64_t(imem_max) / iloc_len + 1;
+        for (;;) {
+            rec(oldest, L_parent_id) = id_init;
+            rec(oldest, L_caller_id) = 0;
+            int32_t next = rec(oldest, L_older_sibling);
+            if (next == 0 || --steps <= 0) break;
+            oldest = next;
+        }
+        int32_t k = rec(id_init, L_child_id);
+        if (k != 0) {
+            rec(oldest, L_older_sibling) = k;
+            rec(k, L_younger_sibling) = oldest;
+        }
+        rec(id_init, L_child_id) = child;
+    }
+    if (word(id_end, L_status) == ST_FREE)
+        while (id_end > id_start && word(id_end, L_status) == ST_FREE) id_end -= iloc_len;
+}
+
+void reset_pacing() {
+    ireloj = freloj = 100.0 / 24;
+    max_saltos = volcados_saltados = saltar_volcado = ultimo_reloj = 0;
+    ffps = 24;
+}
+
+void frame_start() {
+    mem[G_last_char] = 0;
+    mem[G_last_key] = 0;
+    tecla();
+
+    for (int32_t p = id_start; p <= id_end; p += iloc_len)
+        if (word(p, L_status) == ST_KILLED) elimina_proceso(p);
+
+    clock_advance(ireloj);
+    int32_t elapsed = get_reloj() - ultimo_reloj;
+    for (int n = 0; n < 10; n++) mem[G_timer + n] += elapsed;
+
+    if (get_reloj() > ultimo_reloj) {
+        float d = float(get_reloj() - ultimo_reloj);
+        ffps = (9.0f * ffps + 100.0f / d) / 10.0f;
+        mem[G_fps] = int32_t(ffps);
+    }
+    ultimo_reloj = get_reloj();
+
+    int32_t now = get_reloj();
+    if (now > freloj + ireloj / 3) {
+        if (volcados_saltados < max_saltos) {
+            saltar_volcado = 1;
+            volcados_saltados++;
+            freloj += ireloj;
+        } else {
+            volcados_saltados = 0;
+            saltar_volcado = 0;
+            freloj = double(float(get_reloj())) + ireloj;
+        }
+    } else {
+        clock_wait_until(int32_t(freloj));
+        freloj += ireloj;
+        volcados_saltados = 0;
+        saltar_volcado = 0;
+    }
+
+    for (int32_t p = id_start; p <= id_end; p += iloc_len) word(p, L_done_flag) = 0;
+
+    readmouse();
+    if (mem[G_joystick_active] != 0) read_joy();
+}
+
+namespace {
+
+// The ready process with the highest priority; ties go to the lowest id.
+int32_t pick_next() {
+    int32_t best = 0;
+    int64_t best_priority = INT64_MIN;
+    for (int32_t p = id_start; p <= id_end; p += iloc_len) {
+        if (word(p, L_status) == ST_ALIVE && word(p, L_done_flag) == 0 && word(p, L_priority) > best_priority) {
+            best = p;
+            best_priority = word(p, L_priority);
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+void mainloop() {
+    if (splashtime > 0) {
+        clock_advance(ireloj);
+        if (qor_ticks() - oldticks < splashtime) {
+            tecla();
+            return;
+        }
+        splashtime = 0;
+    }
+    frame_start();
+    old_dump_type = mem[G_dump_mode];
+    old_restore_type = mem[G_restore_mode];
+    for (;;) {
+        ide = pick_next();
+        if (ide == 0) break;
+        int32_t& percent = word(ide, L_frame_percent);
+        if (percent > 99) {
+            percent -= 100;
+            word(ide, L_done_flag) = 1;
+            continue;
+        }
+        id = ide;
+        ip = word(ide, L_resume_ip);
+        if (!valid_word(ip)) fatal_message("Process %d resumes at %d, outside the program's memory.", ide, ip);
+        sp = 0;
+        int32_t handle = word(ide, L_saved_stack);
+        if (handle != 0) {
+            int32_t last = restore_stack_segment(handle);
+            sp = last >= 0 ? last : 0;
+            word(ide, L_saved_stack) = 0;
+        }
+        nucleo_exec();
+        id = ide;
+    }
+    frame_end();
+}
+
+bool frame_ran() { return splashtime == 0; }
+
+void bi_set_fps() {
+    int32_t fps = pila[sp], skips = pila[sp + 1];
+    max_saltos = skips < 0 ? 0 : skips > 10 ? 10 : skips;
+    if (fps <= 3) {
+        fps = 4;
+        ireloj = 25;
+    } else if (fps > 100) {
+        fps = 100;
+        ireloj = 1;
+    } else {
+        ireloj = 100.0 / fps;
+    }
+    pila[sp] = fps;
+}
+
+}  // namespace qor

@@ -1,0 +1,46 @@
+#include "runtime/test_controls.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace qor {
+
+namespace {
+uint32_t splash_ms = 5000;
+bool virtual_clock = false;
+int64_t frame_limit = -1;
+const char* shot = nullptr;
+const char* events = nullptr;
+
+// A malformed number is reported and ignored rather than guessed at.
+bool parse_count(const char* name, const char* text, int64_t& out) {
+    char* end = nullptr;
+    long long v = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || v < 0) {
+        std::fprintf(stderr, "qorvane: ignoring %s=%s (not a number of 0 or more)\n", name, text);
+        return false;
+    }
+    out = v;
+    return true;
+}
+}  // namespace
+
+void read_test_controls() {
+    int64_t v;
+    if (const char* s = std::getenv("QORVANE_SPLASH_MS"))
+        if (parse_count("QORVANE_SPLASH_MS", s, v)) splash_ms = uint32_t(v > 0xFFFFFFFFll ? 0xFFFFFFFFll : v);
+    if (const char* s = std::getenv("QORVANE_CLOCK")) virtual_clock = std::strcmp(s, "virtual") == 0;
+    if (const char* s = std::getenv("QORVANE_MAX_FRAMES"))
+        if (parse_count("QORVANE_MAX_FRAMES", s, v)) frame_limit = v;
+    if (const char* s = std::getenv("QORVANE_SHOT"); s && *s) shot = s;
+    if (const char* s = std::getenv("QORVANE_EVENTS"); s && *s) events = s;
+}
+
+uint32_t splash_duration_ms() { return splash_ms; }
+bool virtual_clock_requested() { return virtual_clock; }
+int64_t max_frames() { return frame_limit; }
+const char* shot_path() { return shot; }
+const char* events_path() { return events; }
+
+}  // namespace qor

@@ -1,0 +1,9 @@
+; Division by zero stops the game with a line naming the instruction.
+; status: 26
+; stdout: Error: Division by zero (QUOT at word 1605).
+program main
+    PUSH 1
+    PUSH 0
+    QUOT
+    RET
+end

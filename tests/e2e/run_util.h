@@ -1,0 +1,34 @@
+// Running the real binaries from tests.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+    int status = -1;  // exit status, or -1 when killed by a signal
+    int signal = 0;
+    std::string out, err;
+};
+
+// Runs `argv` in `cwd` with the extra environment variables, headless,
+// for at most `timeout_s` seconds.
+RunResult run(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env = {},
+              const std::string& cwd = "", int timeout_s = 60);
+
+// A fresh empty directory under the test temp dir.
+std::string fresh_dir(const std::string& name);
+bool write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+
+// Assembles `source` into `dir`/`name`.qor; returns the path, or "" and
+// fails the current test with the assembler's output.
+std::string assemble(const std::string& dir, const std::string& name, const std::string& source);
+
+// Runs the runtime on a program headless, splash off, virtual clock.
+RunResult run_game(const std::string& qor, const std::vector<std::string>& args = {},
+                   std::vector<std::pair<std::string, std::string>> env = {}, const std::string& cwd = "");
+
+}  // namespace e2e

@@ -1,0 +1,66 @@
+// qorasm: assembles a source file into a compiled program file.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "runtime/program_header.h"
+#include "tools/asm/assembler.h"
+#include "tools/asm/file_io.h"
+
+using namespace qor::asmtool;
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: qorasm SOURCE [-o OUTPUT]\n"
+                         "Assembles SOURCE into a program file (default: SOURCE with the extension .qor).\n");
+    return 1;
+}
+
+// game.qasm -> game.qor; a name without an extension gets one.
+std::string default_output(const std::string& source) {
+    size_t dot = source.rfind('.');
+    size_t slash = source.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return source + ".qor";
+    return source.substr(0, dot) + ".qor";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string source, output;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) output = argv[++i];
+        else if (argv[i][0] == '-' || !source.empty()) return usage();
+        else source = argv[i];
+    }
+    if (source.empty()) return usage();
+    if (output.empty()) output = default_output(source);
+    if (output == source) {
+        std::fprintf(stderr, "qorasm: %s: the output would replace the source; give -o\n", source.c_str());
+        return 1;
+    }
+
+    std::vector<uint8_t> text;
+    std::string error;
+    if (!read_file(source, text, error)) {
+        std::fprintf(stderr, "qorasm: %s: %s\n", source.c_str(), error.c_str());
+        return 1;
+    }
+    std::vector<int32_t> image;
+    Diagnostics diags;
+    if (!assemble(std::string(text.begin(), text.end()), image, diags)) {
+        std::fputs(format_diagnostics(source, diags).c_str(), stderr);
+        return 1;
+    }
+    std::vector<uint8_t> file;
+    if (!qor::build_program_file(image, file)) {
+        std::fprintf(stderr, "qorasm: %s: compression failed\n", output.c_str());
+        return 1;
+    }
+    if (!write_file(output, file.data(), file.size(), error)) {
+        std::fprintf(stderr, "qorasm: %s: %s\n", output.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}
