@@ -51,6 +51,7 @@ demo: build
 	fi; status=$$?; echo "The demo ended with status $$status."
 
 bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target interp_bench
 	$(BUILD)/bench/interp_bench
 
 clean:

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "library/dispatch.h"
@@ -48,6 +49,16 @@ int32_t& checked_word(int64_t w, int32_t at) {
     if (!valid_word(w)) address_fault(w, at);
     return mem[w];
 }
+
+#ifdef QORVANE_COUNT_INSTRUCTIONS
+// Benchmark builds count the instructions they run and report the total
+// on standard error at exit.
+static uint64_t executed_instructions = 0;
+static void report_instructions() {
+    std::fprintf(stderr, "instructions executed: %llu\n", static_cast<unsigned long long>(executed_instructions));
+}
+static const int report_registered = std::atexit(report_instructions);
+#endif
 
 namespace {
 
@@ -106,11 +117,20 @@ void nucleo_exec() {
     int32_t fault_at = 0;
     int64_t bad = 0;
 
+#ifdef QORVANE_COUNT_INSTRUCTIONS
+#define COUNT() (executed_instructions++)
+#else
+#define COUNT() ((void)0)
+#endif
 #ifdef QORVANE_SWITCH_DISPATCH
     // One central switch, for comparison in the benchmarks.
 #define DISPATCH() goto dispatch
 #else
-#define DISPATCH() goto* table[uint32_t(M[ipl++]) & 0xFFu]
+#define DISPATCH() \
+    do {           \
+        COUNT();   \
+        goto* table[uint32_t(M[ipl++]) & 0xFFu]; \
+    } while (0)
 #endif
 #define AT() (ipl - 1)
 #define NEED(n) \
@@ -163,6 +183,7 @@ void nucleo_exec() {
 
 #ifdef QORVANE_SWITCH_DISPATCH
 dispatch:
+    COUNT();
     switch (uint32_t(M[ipl++]) & 0xFFu) {
 #define QOR_CASE(code, name, ops) \
     case code:                    \

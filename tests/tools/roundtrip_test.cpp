@@ -37,6 +37,7 @@ std::string expect_round_trip(const std::vector<int32_t>& image) {
 const char kGame[] = R"(
 .max_processes 32
 const SPEED = 4
+global ship_entry = ship
 global score = 0
 global table[6] = 1, 2, 3
 string name[15] = "player"
@@ -91,11 +92,13 @@ TEST(RoundTrip, WrittenProgram) {
     // The listing names what it can.
     for (const char* part : {"CALLBD exit", "CALLB load_pcm/wav", "PUSHG timer[2]", "PARAML pos_x",
                              "PUSHLADDR pos_x", "; local template", ".zero 1588", "\"started\"",
-                             "string marker, 15 characters", "; 1601 status"}) {
+                             "string marker, 15 characters"}) {
         EXPECT_NE(listing.find(part), std::string::npos) << part << "\n" << listing;
     }
+    int32_t status = image[H_LOCAL_TEMPLATE] + L_status;
+    EXPECT_NE(listing.find("; " + std::to_string(status) + " status"), std::string::npos) << listing;
     // Calls and jumps go to labels placed where the code starts.
-    int32_t ship = image[H_START_IP] + 35;
+    int32_t ship = image[FIRST_PROGRAM_WORD];
     ASSERT_EQ(image[size_t(ship)], OP_TYPE);
     EXPECT_NE(listing.find("CALLP L" + std::to_string(ship)), std::string::npos) << listing;
     EXPECT_NE(listing.find("\nL" + std::to_string(ship) + ":\n"), std::string::npos) << listing;
@@ -126,6 +129,7 @@ TEST(RoundTrip, OddRawImage) {
     std::vector<int32_t> image = assemble_ok(R"(
 .header flags=0x281 start_ip=entry local_template=tmpl max_processes=-1 word4=0x12345678 private_count=0 public_count=3 word7=-7 process_area=99999
     .word 5, 0, 0, -1
+.org 1597
 entry: PUSH 0x101
     .word 57
     PRIVDATA after
@@ -141,12 +145,12 @@ last: CASERANGE 5
     .word 1
 end:
 )");
-    ASSERT_EQ(image.size(), 39u);
-    EXPECT_EQ(image[27], 14);
+    ASSERT_EQ(image.size(), 1623u);
+    EXPECT_EQ(image[1611], 1598);
     std::string listing = expect_round_trip(image);
-    for (const char* part : {".header flags=0x281 start_ip=L13 local_template=L33", "PRIVDATA L20", "JMP 14",
-                             "CALLP L36", "CLONE L39", "CASERANGE 5", "\nL39:\n", "no-op", "\"abc\"",
-                             "string marker, 3 characters", "; 35 type_code"}) {
+    for (const char* part : {".header flags=0x281 start_ip=L1597 local_template=L1617", "; 9 mouse.pos_x",
+                             "PRIVDATA L1604", "JMP 1598", "CALLP L1620", "CLONE L1623", "\nL1623:\n", "; 1599 no-op",
+                             "\"abc\"", "string marker, 3 characters", "; 1619 type_code"}) {
         EXPECT_NE(listing.find(part), std::string::npos) << part << "\n" << listing;
     }
 }

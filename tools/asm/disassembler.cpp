@@ -49,8 +49,10 @@ public:
             if (a == H_IMAGE_BYTES) out_ += "; fixed global area\n";
             if (a == FIRST_PROGRAM_WORD) out_ += "; program\n";
             if (a == template_) out_ += "; local template\n";
+            bool code = map_.role[size_t(a)] == WordRole::Instruction;
+            if (code && im_[size_t(a)] == OP_TYPE) entry_comment(a);
             if (labeled(a)) out_ += label(a) + ":\n";
-            if (map_.role[size_t(a)] == WordRole::Instruction) {
+            if (code) {
                 a = instruction(a);
             } else {
                 a = data(a, data_end(a));
@@ -84,6 +86,13 @@ private:
             s += "; " + comment;
         }
         out_ += s + "\n";
+    }
+
+    void entry_comment(int64_t a) {
+        // A zero word after TYPE marks a function.
+        bool function = a + 2 < n_ && im_[size_t(a + 2)] == 0;
+        out_ += std::string("; ") + (function ? "function" : "process") + " of type " +
+                std::to_string(im_[size_t(a + 1)]) + "\n";
     }
 
     void header() {
@@ -136,10 +145,13 @@ private:
         return b;
     }
 
-    bool named_area(int64_t a) const { return a < FIRST_PROGRAM_WORD || (a >= template_ && a < template_end_); }
+    bool in_template(int64_t a) const { return a >= template_ && a < template_end_; }
+    bool named_area(int64_t a) const { return a < FIRST_PROGRAM_WORD || in_template(a); }
 
+    // Template words are named as locals even where the template overlaps
+    // the global area.
     std::string word_name(int64_t a) const {
-        if (a < FIRST_PROGRAM_WORD) return global_word_name(int32_t(a));
+        if (!in_template(a)) return global_word_name(int32_t(a));
         int64_t off = a - template_;
         if (const char* l = local_word_name(int32_t(off))) return l;
         return "local " + std::to_string(off);
@@ -176,7 +188,7 @@ private:
             bool named = named_area(a);
             if (zeros >= 2 || (zeros == 1 && named)) {
                 std::string where = std::to_string(a) + (zeros > 1 ? ".." + std::to_string(a + zeros - 1) : "");
-                if (named && a >= template_) {
+                if (in_template(a)) {
                     where += " " + word_name(a);
                     if (zeros > 1) where += ".." + word_name(a + zeros - 1);
                 }
