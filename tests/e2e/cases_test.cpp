@@ -34,6 +34,8 @@ std::vector<CaseFile> load_cases() {
     return cases;
 }
 
+void PrintTo(const CaseFile& c, std::ostream* os) { *os << c.name; }
+
 class Cases : public ::testing::TestWithParam<CaseFile> {};
 
 TEST_P(Cases, RunsAsExpected) {

@@ -56,6 +56,7 @@ const ErrorCase kCases[] = {
     {"program a\nend\nprogram b\nend\n", 3, "a second 'program' block ('b')"},
     {"program main(x)\nend\n", 1, "the program block takes no parameters"},
     {"const K = 1\nprocess p(K)\nend\nprogram main\nend\n", 2, "parameter 'K' must name a local, a global or a string"},
+    {"program main\nend\nprocess p(k)\n    private k = 5\nend\n", 4, "private 'k' receives a parameter and cannot have an initial value"},
     {"program main\n    FRAME\nprocess p\nend\n", 3, "'process' inside 'main' (missing 'end' at line 1?)"},
     {"private x\nprogram main\nend\n", 1, "'private' is only allowed inside a block"},
     {"program main\n    global g\nend\n", 2, "'global' is not allowed inside a block"},

@@ -37,7 +37,8 @@ TEST(AssemblerLayout, HeaderDirectives) {
 }
 
 // Parameters land in locals (PARAML), globals (PUSH + PARAM) and strings
-// (PUSH + SPARAM); privates come with PRIVDATA and their initial values.
+// (PUSH + SPARAM). Privates get their initial values from PRIVDATA after
+// that, which skips (PRIVSKIP) the private words a parameter filled.
 TEST(AssemblerLayout, ProcessPrologueAndPrivates) {
     W im = assemble_ok(R"(
 global g
@@ -47,7 +48,7 @@ program main
     RET
 end
 process ship(pos_x, g, s, speed, k)
-    private k, n = 5, buf[3] = 1, 2
+    private n = 5, k, buf[3] = 1, 2
     FRAME
 end
 )");
@@ -57,13 +58,14 @@ end
     EXPECT_EQ(im[H_START_IP], main);
     EXPECT_EQ(im[H_PUBLIC_COUNT], 40);
     EXPECT_EQ(im[H_PRIVATE_COUNT], 5);
-    const int32_t privdata = ship + 16, e = privdata + 2 + 5;
-    W expect = {OP_TYPE,   2,  OP_PARAMS, 5,          OP_PARAML, L_pos_x, OP_PUSH, g, OP_PARAM,
-                OP_PUSH,   s,  OP_SPARAM, OP_PARAML,  39,        OP_PARAML, 40,
-                OP_PRIVDATA, e, 0, 5, 1, 2, 0, OP_FRAME};
+    // n is private word 0 (offset 40), k word 1 (offset 41), buf words 2..4.
+    W expect = {OP_TYPE,     2,        OP_PARAMS, 5,         OP_PARAML,   L_pos_x,  OP_PUSH, g,
+                OP_PARAM,    OP_PUSH,  s,         OP_SPARAM, OP_PARAML,   39,       OP_PARAML, 41,
+                OP_PRIVDATA, ship + 19, 5,        OP_PRIVSKIP, 1,         OP_PRIVDATA, ship + 26, 1,
+                2,           0,        OP_FRAME};
     EXPECT_EQ(slice(im, ship, expect.size()), expect);
     int32_t tmpl = im[H_LOCAL_TEMPLATE];
-    EXPECT_EQ(tmpl, e + 1);
+    EXPECT_EQ(tmpl, ship + 27);
     W t = default_template();
     t.push_back(4);  // speed
     EXPECT_EQ(slice(im, tmpl, 40), t);
@@ -88,9 +90,10 @@ end
 )");
     const int32_t main = FIRST_PROGRAM_WORD;
     EXPECT_EQ(slice(im, main, 9), (W{OP_TYPE, 1, OP_PARAMS, 0, OP_PRIVDATA, main + 10, 0, 0, 0}));
+    // x holds the parameter and is the only private: nothing to initialise.
     const int32_t f = main + 11;
-    EXPECT_EQ(slice(im, f, 14), (W{OP_TYPE, 2, OP_NOP, OP_PARAMS, 1, OP_PARAML, 39, OP_PRIVDATA, f + 10, 0,
-                                   OP_PUSHL, 39, OP_MULI, 2}));
+    EXPECT_EQ(slice(im, f, 12), (W{OP_TYPE, 2, OP_NOP, OP_PARAMS, 1, OP_PARAML, 39, OP_PUSHL, 39, OP_MULI, 2,
+                                   OP_RETV}));
     EXPECT_EQ(im[H_PRIVATE_COUNT], 4);
 }
 

@@ -30,6 +30,20 @@ struct Symbol {
 // How a parameter reaches its variable.
 enum class ParamKind { Local, Global, String, Bad };
 
+// A stretch of a block's private words: initialised by PRIVDATA, or
+// skipped with PRIVSKIP because parameters were stored there already.
+struct PrivateRun {
+    bool skip = false;
+    int64_t first = 0;  // index among the block's private words
+    int64_t count = 0;
+};
+
+struct PrivateArea {
+    std::vector<const Expr*> values;  // initial value of each private word, null for 0
+    std::vector<int> lines;           // the declaration of each private word
+    std::vector<PrivateRun> runs;     // a trailing skip is left out: nothing follows it
+};
+
 // Most words an image may have: far above any real program, low enough
 // that a typo in an array size cannot exhaust memory.
 constexpr int64_t MAX_IMAGE_WORDS = 0x1000000;
@@ -78,6 +92,8 @@ private:
     void layout_raw();
     void layout_data(std::vector<DataItem>& items, int scope, SymKind kind, int64_t& next);
     void layout_block(size_t b);
+    PrivateArea private_area(size_t b, bool report);
+    int64_t private_words(const PrivateArea& area) const;
     void layout_statements(std::vector<Statement>& body, int scope);
     bool advance(int64_t words, int line);
 

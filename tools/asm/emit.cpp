@@ -14,8 +14,8 @@ namespace {
 // Packs `text` and its zero byte into words from `addr`, little-endian.
 void put_text(std::vector<int32_t>& image, int64_t addr, const std::string& text) {
     for (size_t i = 0; i < text.size(); i++) {
-        uint32_t& w = reinterpret_cast<uint32_t&>(image[size_t(addr) + i / 4]);
-        w |= uint32_t(uint8_t(text[i])) << (8 * (i % 4));
+        int32_t& w = image[size_t(addr) + i / 4];
+        w = int32_t(uint32_t(w) | uint32_t(uint8_t(text[i])) << (8 * (i % 4)));
     }
 }
 
@@ -31,8 +31,7 @@ bool Assembler::put(int64_t addr, int64_t value, int line) {
 }
 
 // Initial values of declared data; `base` turns a symbol's value into the
-// image address of its first word (0 for globals, the template or the
-// PRIVDATA words for locals).
+// image address of its first word (0 for globals, the template for locals).
 void Assembler::emit_data(const std::vector<DataItem>& items, int scope, int64_t base) {
     scope_ = scope;
     for (const DataItem& d : items) {
@@ -163,15 +162,21 @@ void Assembler::emit_block(size_t b) {
             case ParamKind::Bad: end_ += 3; break;  // reported by the layout
         }
     }
-    int64_t privates = 0;
-    for (const DataItem& d : block.privates)
-        if (Symbol* s = own_symbol(d.name); s && s->kind == SymKind::PrivateLocal && s->line == d.line) privates += s->words;
-    if (privates > 0) {
-        op(OP_PRIVDATA, {end_ + 2 + privates});
-        // Private local k sits at record offset public_count + k and takes
-        // the k-th word after PRIVDATA.
-        emit_data(block.privates, int(b + 1), end_ - public_count_);
-        end_ += privates;
+    PrivateArea area = private_area(b, false);
+    for (const PrivateRun& run : area.runs) {
+        if (run.skip) {
+            op(OP_PRIVSKIP, {run.count});
+            continue;
+        }
+        op(OP_PRIVDATA, {end_ + 2 + run.count});
+        for (int64_t k = run.first; k < run.first + run.count; k++) {
+            int64_t v = 0;
+            const Expr* e = area.values[size_t(k)];
+            int line = area.lines[size_t(k)];
+            if (e && !eval(*e, line, v)) v = 0;
+            scope_ = int(b + 1);
+            put(end_++, v, line);
+        }
     }
     emit_statements(block.body, int(b + 1));
 }
@@ -207,10 +212,7 @@ void Assembler::emit() {
     int64_t max_processes = 0;
     if (prog_.max_processes) {
         scope_ = 0;
-        int line = 0;
-        for (auto& [l, what] : prog_.layout_lines)
-            if (what == ".max_processes") line = l;
-        eval(*prog_.max_processes, line, max_processes);
+        eval(*prog_.max_processes, prog_.max_processes_line, max_processes);
     }
     int64_t start = 0;
     for (size_t b = 0; b < prog_.blocks.size(); b++) {

@@ -114,7 +114,8 @@ void Assembler::layout_statements(std::vector<Statement>& body, int scope) {
 }
 
 // Entry: TYPE c, [NOP for a function], PARAMS n, the parameter stores,
-// [PRIVDATA e with the private initial values]; then the body.
+// then PRIVDATA e with the private initial values (PRIVSKIP over private
+// words holding parameters); then the body.
 void Assembler::layout_block(size_t b) {
     Block& block = prog_.blocks[b];
     scope_ = int(b + 1);
@@ -130,12 +131,51 @@ void Assembler::layout_block(size_t b) {
         if (kind == ParamKind::Bad) error(block.line, err);
         words += kind == ParamKind::Local ? 2 : 3;
     }
-    int64_t privates = 0;
-    for (const DataItem& d : block.privates)
-        if (Symbol* s = own_symbol(d.name); s && s->kind == SymKind::PrivateLocal) privates += s->words;
-    if (privates > 0) words += 2 + privates;
+    words += private_words(private_area(b, true));
     if (!advance(words, block.line)) return;
     layout_statements(block.body, int(b + 1));
+}
+
+// Parameters are stored before the privates are initialised, so the
+// private words that receive one are skipped rather than overwritten.
+PrivateArea Assembler::private_area(size_t b, bool report) {
+    const Block& block = prog_.blocks[b];
+    scope_ = int(b + 1);
+    PrivateArea area;
+    for (const DataItem& d : block.privates) {
+        Symbol* s = own_symbol(d.name);
+        if (!s || s->kind != SymKind::PrivateLocal || s->line != d.line || !s->known) continue;
+        size_t first = size_t(s->value - public_count_);
+        area.values.resize(first + size_t(s->words), nullptr);
+        area.lines.resize(area.values.size(), d.line);
+        for (size_t i = 0; i < d.values.size() && i < size_t(s->words); i++) area.values[first + i] = d.values[i].get();
+    }
+    std::vector<bool> param(area.values.size(), false);
+    for (const ExprPtr& p : block.params) {
+        Symbol fixed;
+        Symbol* s = lookup(p->name, fixed);
+        int64_t offset;
+        std::string err;
+        if (!s || s->kind != SymKind::PrivateLocal || !evaluate(*p, *this, offset, err)) continue;
+        scope_ = int(b + 1);
+        size_t k = size_t(offset - public_count_);
+        if (k >= param.size()) continue;
+        param[k] = true;
+        if (report && area.values[k])
+            error(area.lines[k], "private '" + name_text(*p) + "' receives a parameter and cannot have an initial value");
+    }
+    for (size_t k = 0; k < param.size(); k++) {
+        if (area.runs.empty() || area.runs.back().skip != param[k]) area.runs.push_back({param[k], int64_t(k), 0});
+        area.runs.back().count++;
+    }
+    if (!area.runs.empty() && area.runs.back().skip) area.runs.pop_back();
+    return area;
+}
+
+int64_t Assembler::private_words(const PrivateArea& area) const {
+    int64_t words = 0;
+    for (const PrivateRun& r : area.runs) words += r.skip ? 2 : 2 + r.count;
+    return words;
 }
 
 void Assembler::layout_raw() {

@@ -183,6 +183,7 @@ void LineParser::directive(TokenCursor& c) {
         if (!expect_end(c)) return;
         seen_max_processes_ = true;
         prog_.max_processes = std::move(n);
+        prog_.max_processes_line = line_;
         layout_only(".max_processes");
     } else {
         error("unknown directive '." + name + "'");
@@ -254,9 +255,10 @@ void LineParser::data_items(TokenCursor& c, std::vector<DataItem>& out, bool str
                 item.text = s->text;
                 c.pos++;
             } else if (item.size) {
-                bool ok = value_list(c, item.values);
+                // Kept even when a value is bad, so its uses do not add
+                // "unknown name" errors to the one reported here.
+                value_list(c, item.values);
                 out.push_back(std::move(item));
-                (void)ok;
                 return;
             } else {
                 ExprPtr v = parse_value(c, prog_.literals, line_, err);

@@ -69,6 +69,7 @@ struct SourceProgram {
     bool trace = false;
     bool ignore_errors = false;
     ExprPtr max_processes;
+    int max_processes_line = 0;
 
     bool has_header = false;  // raw form: explicit header, no generated layout
     int header_line = 0;
