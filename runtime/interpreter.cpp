@@ -45,11 +45,6 @@ void address_fault(int64_t address, int32_t at) {
     interp_fault(what, at);
 }
 
-int32_t& checked_word(int64_t w, int32_t at) {
-    if (!valid_word(w)) address_fault(w, at);
-    return mem[w];
-}
-
 #ifdef QORVANE_COUNT_INSTRUCTIONS
 // Benchmark builds count the instructions they run and report the total
 // on standard error at exit.
@@ -110,10 +105,21 @@ void nucleo_exec() {
     uint8_t* const MB = memb;
     uint16_t* const MW = memw;
     const uint32_t LIM = mem_limit;
+    // 64-bit indexes and unsigned addresses: no sign extension in the
+    // hot path, and a negative address fails the same compare as a large one.
+    // The stack is addressed through a pointer to its top element; the
+    // bounds for the checks are kept as pointers too.
     int32_t* const P = pila;
-    int32_t ipl = ip;
-    int32_t spl = sp;
-    int32_t idl = id;
+    int32_t* S = P + sp;
+    int32_t* low[5] = {P, P + 1, P + 2, P + 3, P + 4};
+    int32_t* high[5] = {P + PILA_SIZE - 1, P + PILA_SIZE - 2, P + PILA_SIZE - 3, P + PILA_SIZE - 4,
+                        P + PILA_SIZE - 5};
+    // Opaque to the optimiser: compared as registers or stack slots instead
+    // of being rebuilt from the array's address before every compare.
+    for (auto& b : low) asm("" : "+r"(b));
+    for (auto& b : high) asm("" : "+r"(b));
+    int64_t ipl = ip;
+    uint32_t idl = uint32_t(id);
     int32_t fault_at = 0;
     int64_t bad = 0;
 
@@ -132,52 +138,52 @@ void nucleo_exec() {
         goto* table[uint32_t(M[ipl++]) & 0xFFu]; \
     } while (0)
 #endif
-#define AT() (ipl - 1)
+#define AT() int32_t(ipl - 1)
 #define NEED(n) \
-    if (__builtin_expect(spl < (n), 0)) { fault_at = AT(); goto underflow; }
+    if (__builtin_expect(S < low[n], 0)) { fault_at = AT(); goto underflow; }
 #define ROOM(n) \
-    if (__builtin_expect(spl > PILA_SIZE - 1 - (n), 0)) { fault_at = AT(); goto overflow; }
+    if (__builtin_expect(S > high[n], 0)) { fault_at = AT(); goto overflow; }
 #define CHK(a) \
-    if (__builtin_expect(uint32_t(a) >= LIM, 0)) { bad = (a); fault_at = AT(); goto bad_address; }
-#define SYNC() (ip = ipl, sp = spl, id = idl)
-#define RELOAD() (ipl = ip, spl = sp, idl = id)
+    if (__builtin_expect(uint32_t(a) >= LIM, 0)) { bad = int32_t(a); fault_at = AT(); goto bad_address; }
+#define SYNC() (ip = int32_t(ipl), sp = int32_t(S - P), id = int32_t(idl))
+#define RELOAD() (ipl = ip, S = P + sp, idl = uint32_t(id))
 #define BINOP(expr)                 \
     NEED(2) {                       \
-        int32_t s = P[spl - 1];     \
-        int32_t t = P[spl];         \
-        P[--spl] = (expr);          \
+        int32_t s = S[-1];     \
+        int32_t t = S[0];         \
+        *--S = (expr);          \
     }                               \
     DISPATCH();
 #define DIVOP(fn)                   \
     NEED(2) {                       \
-        int32_t t = P[spl];         \
+        int32_t t = S[0];         \
         if (t == 0) { fault_at = AT(); goto div_zero; } \
-        P[spl - 1] = fn(P[spl - 1], t); \
-        spl--;                      \
+        S[-1] = fn(S[-1], t); \
+        S--;                      \
     }                               \
     DISPATCH();
 #define SETOP(expr)                 \
     NEED(2) {                       \
-        int32_t a = P[spl - 1];     \
-        int32_t t = P[spl];         \
+        uint32_t a = uint32_t(S[-1]);     \
+        int32_t t = S[0];         \
         CHK(a);                     \
         int32_t s = M[a];           \
-        P[--spl] = M[a] = (expr);   \
+        *--S = M[a] = (expr);   \
     }                               \
     DISPATCH();
 #define DIVSETOP(fn)                \
     NEED(2) {                       \
-        int32_t a = P[spl - 1];     \
-        int32_t t = P[spl];         \
+        uint32_t a = uint32_t(S[-1]);     \
+        int32_t t = S[0];         \
         CHK(a);                     \
         if (t == 0) { fault_at = AT(); goto div_zero; } \
-        P[--spl] = M[a] = fn(M[a], t); \
+        *--S = M[a] = fn(M[a], t); \
     }                               \
     DISPATCH();
 #define JUMP_TO(target)             \
     {                               \
-        int32_t tgt = (target);     \
-        if (__builtin_expect(uint32_t(tgt) >= LIM, 0)) { bad = tgt; fault_at = AT(); goto bad_jump; } \
+        uint32_t tgt = uint32_t(target); \
+        if (__builtin_expect(tgt >= LIM, 0)) { bad = int32_t(tgt); fault_at = AT(); goto bad_jump; } \
         ipl = tgt;                  \
     }
 
@@ -202,39 +208,39 @@ op_NOP:
 
 op_PUSH:
     ROOM(1);
-    P[++spl] = M[ipl++];
+    *++S = M[ipl++];
     DISPATCH();
 op_PUSH2:
     ROOM(2);
-    P[spl + 1] = M[ipl];
-    P[spl + 2] = M[ipl + 1];
-    spl += 2;
+    S[1] = M[ipl];
+    S[2] = M[ipl + 1];
+    S += 2;
     ipl += 2;
     DISPATCH();
 op_PUSH3:
     ROOM(3);
-    P[spl + 1] = M[ipl];
-    P[spl + 2] = M[ipl + 1];
-    P[spl + 3] = M[ipl + 2];
-    spl += 3;
+    S[1] = M[ipl];
+    S[2] = M[ipl + 1];
+    S[3] = M[ipl + 2];
+    S += 3;
     ipl += 3;
     DISPATCH();
 op_PUSH4:
     ROOM(4);
-    P[spl + 1] = M[ipl];
-    P[spl + 2] = M[ipl + 1];
-    P[spl + 3] = M[ipl + 2];
-    P[spl + 4] = M[ipl + 3];
-    spl += 4;
+    S[1] = M[ipl];
+    S[2] = M[ipl + 1];
+    S[3] = M[ipl + 2];
+    S[4] = M[ipl + 3];
+    S += 4;
     ipl += 4;
     DISPATCH();
 op_PUSHID:
     ROOM(1);
-    P[++spl] = idl;
+    *++S = int32_t(idl);
     DISPATCH();
 op_POP:
     NEED(1);
-    spl--;
+    S--;
     DISPATCH();
 
 op_OR: BINOP(s | t)
@@ -256,143 +262,143 @@ op_REM: DIVOP(rem32)
 
 op_NEG:
     NEED(1);
-    P[spl] = wrap_sub(0, P[spl]);
+    S[0] = wrap_sub(0, S[0]);
     DISPATCH();
 op_NOT:
     NEED(1);
-    P[spl] = ~P[spl];
+    S[0] = ~S[0];
     DISPATCH();
 op_ADDI:
     NEED(1);
-    P[spl] = wrap_add(P[spl], M[ipl++]);
+    S[0] = wrap_add(S[0], M[ipl++]);
     DISPATCH();
 op_SUBI:
     NEED(1);
-    P[spl] = wrap_sub(P[spl], M[ipl++]);
+    S[0] = wrap_sub(S[0], M[ipl++]);
     DISPATCH();
 op_MULI:
     NEED(1);
-    P[spl] = wrap_mul(P[spl], M[ipl++]);
+    S[0] = wrap_mul(S[0], M[ipl++]);
     DISPATCH();
 op_QUOTI: {
     NEED(1);
     int32_t n = M[ipl];
     if (n == 0) { fault_at = AT(); goto div_zero; }
-    P[spl] = quot32(P[spl], n);
+    S[0] = quot32(S[0], n);
     ipl++;
     DISPATCH();
 }
 
 op_LOAD: {
     NEED(1);
-    int32_t a = P[spl];
+    uint32_t a = uint32_t(S[0]);
     CHK(a);
-    P[spl] = M[a];
+    S[0] = M[a];
     DISPATCH();
 }
 op_PUSHG: {
     ROOM(1);
-    int32_t a = M[ipl];
+    uint32_t a = uint32_t(M[ipl]);
     CHK(a);
-    P[++spl] = M[a];
+    *++S = M[a];
     ipl++;
     DISPATCH();
 }
 op_PUSHLADDR:
     ROOM(1);
-    P[++spl] = wrap_add(idl, M[ipl++]);
+    *++S = wrap_add(int32_t(idl), M[ipl++]);
     DISPATCH();
 op_PUSHL: {
     ROOM(1);
-    int32_t a = wrap_add(idl, M[ipl]);
+    uint32_t a = uint32_t(wrap_add(int32_t(idl), M[ipl]));
     CHK(a);
-    P[++spl] = M[a];
+    *++S = M[a];
     ipl++;
     DISPATCH();
 }
 op_ADDID:
     NEED(1);
-    P[spl] = wrap_add(P[spl], idl);
+    S[0] = wrap_add(S[0], idl);
     DISPATCH();
 op_LOADL: {
     NEED(1);
-    int32_t a = wrap_add(idl, P[spl]);
+    uint32_t a = uint32_t(wrap_add(int32_t(idl), S[0]));
     CHK(a);
-    P[spl] = M[a];
+    S[0] = M[a];
     DISPATCH();
 }
 op_INDEX: {
     NEED(2);
-    int32_t a = wrap_add(P[spl - 1], P[spl]);
+    uint32_t a = uint32_t(wrap_add(S[-1], S[0]));
     CHK(a);
-    P[--spl] = M[a];
+    *--S = M[a];
     DISPATCH();
 }
 op_LOADI: {
     NEED(1);
-    int32_t a = wrap_add(P[spl], M[ipl]);
+    uint32_t a = uint32_t(wrap_add(S[0], M[ipl]));
     CHK(a);
-    P[spl] = M[a];
+    S[0] = M[a];
     ipl++;
     DISPATCH();
 }
 op_INDEXSCALE:
     NEED(2);
-    P[spl - 1] = wrap_add(P[spl - 1], wrap_mul(P[spl], M[ipl++]));
-    spl--;
+    S[-1] = wrap_add(S[-1], wrap_mul(S[0], M[ipl++]));
+    S--;
     DISPATCH();
 op_ASSIGN: {
     NEED(2);
-    int32_t a = P[spl - 1];
+    uint32_t a = uint32_t(S[-1]);
     CHK(a);
-    M[a] = P[spl];
-    P[spl - 1] = P[spl];
-    spl--;
+    M[a] = S[0];
+    S[-1] = S[0];
+    S--;
     DISPATCH();
 }
 op_ASSIGNPOP: {
     NEED(2);
-    int32_t a = P[spl - 1];
+    uint32_t a = uint32_t(S[-1]);
     CHK(a);
-    M[a] = P[spl];
-    spl -= 2;
+    M[a] = S[0];
+    S -= 2;
     DISPATCH();
 }
 op_STOREI: {
     NEED(1);
-    int32_t a = P[spl];
+    uint32_t a = uint32_t(S[0]);
     CHK(a);
     M[a] = M[ipl++];
-    spl--;
+    S--;
     DISPATCH();
 }
 op_INCPRE: {
     NEED(1);
-    int32_t a = P[spl];
+    uint32_t a = uint32_t(S[0]);
     CHK(a);
-    P[spl] = M[a] = wrap_add(M[a], 1);
+    S[0] = M[a] = wrap_add(M[a], 1);
     DISPATCH();
 }
 op_DECPRE: {
     NEED(1);
-    int32_t a = P[spl];
+    uint32_t a = uint32_t(S[0]);
     CHK(a);
-    P[spl] = M[a] = wrap_sub(M[a], 1);
+    S[0] = M[a] = wrap_sub(M[a], 1);
     DISPATCH();
 }
 op_INCPOST: {
     NEED(1);
-    int32_t a = P[spl];
+    uint32_t a = uint32_t(S[0]);
     CHK(a);
-    P[spl] = M[a];
+    S[0] = M[a];
     M[a] = wrap_add(M[a], 1);
     DISPATCH();
 }
 op_DECPOST: {
     NEED(1);
-    int32_t a = P[spl];
+    uint32_t a = uint32_t(S[0]);
     CHK(a);
-    P[spl] = M[a];
+    S[0] = M[a];
     M[a] = wrap_sub(M[a], 1);
     DISPATCH();
 }
@@ -409,23 +415,23 @@ op_REMSET: DIVSETOP(rem32)
 
     // Byte and 16-bit views: (w, k) addresses byte 4w + k or unit 2w + k.
 #define UNIT_ADDR(scale, limit_scale)                                   \
-    int64_t ua = int64_t(P[spl - 1]) * (scale) + P[spl];                \
+    int64_t ua = int64_t(S[-1]) * (scale) + S[0];                \
     if (__builtin_expect(uint64_t(ua) >= uint64_t(LIM) * (limit_scale), 0)) { \
         bad = ua; fault_at = AT(); goto bad_unit;                       \
     }
 #define UNIT_LOAD(VIEW, scale)   \
     NEED(2) {                    \
         UNIT_ADDR(scale, scale)  \
-        P[--spl] = VIEW[ua];     \
+        *--S = VIEW[ua];     \
     }                            \
     DISPATCH();
 #define UNIT_ASSIGN(VIEW, scale, mask)       \
     NEED(3) {                                \
-        spl--;                               \
+        S--;                               \
         UNIT_ADDR(scale, scale)              \
-        uint32_t v = uint32_t(P[spl + 1]) & (mask); \
+        uint32_t v = uint32_t(S[1]) & (mask); \
         VIEW[ua] = v;    \
-        P[--spl] = int32_t(v);               \
+        *--S = int32_t(v);               \
     }                                        \
     DISPATCH();
 #define UNIT_STEP(VIEW, scale, mask, delta, post) \
@@ -434,17 +440,17 @@ op_REMSET: DIVSETOP(rem32)
         uint32_t old = VIEW[ua];                  \
         uint32_t nv = (old + uint32_t(delta)) & (mask); \
         VIEW[ua] = nv;        \
-        P[--spl] = int32_t((post) ? old : nv);    \
+        *--S = int32_t((post) ? old : nv);    \
     }                                             \
     DISPATCH();
 #define UNIT_SET(VIEW, scale, mask, code)         \
     NEED(3) {                                     \
-        spl--;                                    \
+        S--;                                    \
         UNIT_ADDR(scale, scale)                   \
         uint32_t nv;                              \
-        if (!unit_op(code, VIEW[ua], uint32_t(P[spl + 1]), mask, nv)) { fault_at = AT(); goto div_zero; } \
+        if (!unit_op(code, VIEW[ua], uint32_t(S[1]), mask, nv)) { fault_at = AT(); goto div_zero; } \
         VIEW[ua] = nv;        \
-        P[--spl] = int32_t(nv);                   \
+        *--S = int32_t(nv);                   \
     }                                             \
     DISPATCH();
 
@@ -486,7 +492,7 @@ op_JMP:
     DISPATCH();
 op_JF:
     NEED(1);
-    if (P[spl--] & 1) {
+    if (*S-- & 1) {
         ipl++;
     } else {
         JUMP_TO(M[ipl]);
@@ -494,8 +500,8 @@ op_JF:
     DISPATCH();
 op_CASE:
     NEED(2);
-    spl--;
-    if (P[spl] != P[spl + 1]) {
+    S--;
+    if (S[0] != S[1]) {
         JUMP_TO(M[ipl]);
     } else {
         ipl++;
@@ -503,8 +509,8 @@ op_CASE:
     DISPATCH();
 op_CASERANGE: {
     NEED(3);
-    int32_t u = P[spl - 2], lo = P[spl - 1], hi = P[spl];
-    spl -= 2;
+    int32_t u = S[-2], lo = S[-1], hi = S[0];
+    S -= 2;
     if (lo <= u && u <= hi) {
         ipl++;
     } else {
@@ -526,7 +532,7 @@ op_CALLBD:
     function();
     RELOAD();
     NEED(1);
-    spl--;
+    S--;
     DISPATCH();
 op_IMPORT:
     SYNC();
@@ -553,8 +559,8 @@ op_FRAME:
 op_FRAMEP:
     NEED(1);
     SYNC();
-    sp = spl - 1;
-    if (!op_frame(true, P[spl])) return;
+    sp = int32_t(S - P) - 1;
+    if (!op_frame(true, S[0])) return;
     RELOAD();
     DISPATCH();
 op_RET:
@@ -569,27 +575,38 @@ op_RETV:
     RELOAD();
     DISPATCH();
 op_TYPE: {
-    int32_t a = idl + L_type_code;
+    uint32_t a = idl + L_type_code;
     CHK(a);
     M[a] = M[ipl++];
     inicio_privadas = M[H_PUBLIC_COUNT];
     DISPATCH();
 }
-op_PARAMS:
-    SYNC();
-    op_params();
-    RELOAD();
+    // The running process's record is always a valid one: its words are
+    // written without a check.
+op_PARAMS: {
+    int32_t n = M[ipl++];
+    M[idl + L_param_count] = n;
+    M[idl + L_param_cursor] = int32_t(S - P) - n + 1;
     DISPATCH();
+}
 op_PARAM:
     SYNC();
     op_param();
     RELOAD();
     DISPATCH();
-op_PARAML:
-    SYNC();
-    op_paraml();
-    RELOAD();
+op_PARAML: {
+    uint32_t cursor = uint32_t(M[idl + L_param_cursor]);
+    if (__builtin_expect(cursor >= uint32_t(PILA_SIZE), 0)) {
+        fault_at = AT();
+        goto bad_cursor;
+    }
+    uint32_t a = idl + uint32_t(M[ipl]);
+    CHK(a);
+    M[a] = P[cursor];
+    M[idl + L_param_cursor] = int32_t(cursor + 1);
+    ipl++;
     DISPATCH();
+}
 op_BPARAM:
     SYNC();
     op_unit_param(1);
@@ -654,6 +671,8 @@ bad_unit: {
 }
 div_zero:
     interp_fault("Division by zero", fault_at);
+bad_cursor:
+    interp_fault("A process record holds a value-stack position out of range", fault_at);
 }
 
 }  // namespace qor

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "runtime/memory.h"
+
 namespace qor {
 
 constexpr int32_t PILA_SIZE = 2624;
@@ -31,6 +33,9 @@ void nucleo_exec();
 
 // Word `w` of the image, stopping with a fault naming the instruction at
 // `at` when `w` is outside the game's reach.
-int32_t& checked_word(int64_t w, int32_t at);
+inline int32_t& checked_word(int64_t w, int32_t at) {
+    if (__builtin_expect(uint64_t(w) >= mem_limit, 0)) address_fault(w, at);
+    return mem[w];
+}
 
 }  // namespace qor

@@ -12,31 +12,33 @@
 
 namespace qor {
 
-namespace {
+int32_t op_at = 0;
 
-int32_t current_at = 0;  // instruction being executed, for fault lines
+namespace {
 
 // Stack index computed from a process record: the game can overwrite
 // those words, so it is checked before it is used.
 int32_t stack_index(int64_t v) {
-    if (v < 0 || v >= PILA_SIZE) interp_fault("A process record holds a value-stack position out of range", current_at);
+    if (v < 0 || v >= PILA_SIZE) interp_fault("A process record holds a value-stack position out of range", op_at);
     return int32_t(v);
 }
 
-int32_t jump_target(int32_t a) {
-    if (!valid_word(a)) {
+int32_t jump_target(int32_t a, int extra = 0) {
+    if (!valid_word(int64_t(a) + extra) || !valid_word(a)) {
         char what[80];
         std::snprintf(what, sizeof what, "Jump to %d, outside the program's memory", a);
-        interp_fault(what, current_at);
+        interp_fault(what, op_at);
     }
     return a;
 }
 
+// Both records are valid (the running process and a new slot); only the
+// sibling found through the parent's link needs a check.
 void link_as_youngest_child(int32_t parent, int32_t child) {
-    int32_t older = rec(parent, L_child_id);
+    int32_t older = mem[parent + L_child_id];
     mem[child + L_older_sibling] = older;
     if (older != 0) rec(older, L_younger_sibling) = child;
-    rec(parent, L_child_id) = child;
+    mem[parent + L_child_id] = child;
     mem[child + L_parent_id] = parent;
 }
 
@@ -49,16 +51,14 @@ int32_t next_param() {
 
 }  // namespace
 
-int32_t& rec(int64_t p, int32_t off) { return checked_word(p + off, current_at); }
-
 void op_callp() {
-    current_at = ip - 1;
-    int32_t x = id;
+    op_at = ip - 1;
+    int32_t x = id;  // the running process: a valid record
     int32_t a = mem[ip];
-    rec(x, L_resume_ip) = current_at + 2;
+    mem[x + L_resume_ip] = op_at + 2;
     if (sp > CALL_STACK_LIMIT) exer(3);
-    jump_target(a);
-    jump_target(a + 2);
+    // The entry and the word two past it (the function mark) must be ours.
+    jump_target(a, 2);
     id2 = x;
     procesos++;
     int32_t n = find_free_slot(true);
@@ -66,13 +66,13 @@ void op_callp() {
     mem[n + L_self_id] = n;
     link_as_youngest_child(x, n);
     mem[n + L_caller_id] = x;
-    if (mem[a + 2] == 0) mem[n + L_function_depth] = rec(x, L_function_depth) + 1;
+    if (mem[a + 2] == 0) mem[n + L_function_depth] = mem[x + L_function_depth] + 1;
     id = n;
     ip = a;
 }
 
 void op_clone() {
-    current_at = ip - 1;
+    op_at = ip - 1;
     int32_t x = id;
     int32_t a = jump_target(mem[ip]);
     procesos++;
@@ -80,7 +80,7 @@ void op_clone() {
     int32_t n = find_free_slot(false);
     std::memcpy(mem + n, mem + x, size_t(iloc_len) * 4);
     mem[n + L_self_id] = n;
-    mem[n + L_resume_ip] = current_at + 2;
+    mem[n + L_resume_ip] = op_at + 2;
     mem[n + L_caller_id] = 0;
     link_as_youngest_child(x, n);
     mem[n + L_younger_sibling] = 0;
@@ -89,7 +89,7 @@ void op_clone() {
 }
 
 bool op_frame(bool with_percent, int32_t percent) {
-    current_at = ip - 1;
+    op_at = ip - 1;
     int32_t x = id;
     if (with_percent) {
         int32_t& fp = rec(x, L_frame_percent);
@@ -99,7 +99,7 @@ bool op_frame(bool with_percent, int32_t percent) {
             rec(x, L_done_flag) = 1;
         }
     }
-    rec(x, L_resume_ip) = current_at + 1;
+    rec(x, L_resume_ip) = op_at + 1;
     sp = stack_index(int64_t(rec(x, L_param_cursor)) - rec(x, L_param_count));
     for (;;) {
         rec(x, L_search_cursor) = 0;
@@ -121,7 +121,7 @@ bool op_frame(bool with_percent, int32_t percent) {
         // its stack segment (whose top slot receives the result).
         rec(x, L_caller_id) = y + 1;
         int32_t first = stack_index(int64_t(rec(y, L_param_cursor)) - rec(y, L_param_count));
-        if (first > sp) interp_fault("A process record holds a value-stack position out of range", current_at);
+        if (first > sp) interp_fault("A process record holds a value-stack position out of range", op_at);
         rec(y, L_saved_stack) = save_stack_segment(first, sp);
         sp = first;
         rec(y, L_status) = ST_ASLEEP;
@@ -130,13 +130,13 @@ bool op_frame(bool with_percent, int32_t percent) {
 }
 
 bool op_return(bool with_value) {
-    current_at = ip - 1;
+    op_at = ip - 1;
     int32_t x = id;
     int32_t v = x;
     if (with_value) v = pila[sp--];
-    sp = stack_index(int64_t(rec(x, L_param_cursor)) - rec(x, L_param_count));
+    sp = stack_index(int64_t(mem[x + L_param_cursor]) - mem[x + L_param_count]);
     pila[sp] = v;
-    int32_t y = rec(x, L_caller_id);
+    int32_t y = mem[x + L_caller_id];
     id = y;
     elimina_proceso(x);
     if (y & 1) {
@@ -149,30 +149,30 @@ bool op_return(bool with_value) {
 }
 
 void op_params() {
-    current_at = ip - 1;
+    op_at = ip - 1;
     int32_t n = mem[ip++];
     rec(id, L_param_count) = n;
     rec(id, L_param_cursor) = int32_t(uint32_t(sp) - uint32_t(n) + 1u);
 }
 
 void op_param() {
-    current_at = ip - 1;
-    if (sp < 1) interp_fault("Stack underflow: the instruction takes more values than the stack holds", current_at);
+    op_at = ip - 1;
+    if (sp < 1) interp_fault("Stack underflow: the instruction takes more values than the stack holds", op_at);
     int32_t a = pila[sp--];
     int32_t v = next_param();
-    checked_word(a, current_at) = v;
+    checked_word(a, op_at) = v;
 }
 
 void op_paraml() {
-    current_at = ip - 1;
+    op_at = ip - 1;
     int32_t n = mem[ip++];
     int32_t v = next_param();
-    checked_word(int64_t(id) + n, current_at) = v;
+    checked_word(int64_t(id) + n, op_at) = v;
 }
 
 void op_unit_param(int width) {
-    current_at = ip - 1;
-    if (sp < 2) interp_fault("Stack underflow: the instruction takes more values than the stack holds", current_at);
+    op_at = ip - 1;
+    if (sp < 2) interp_fault("Stack underflow: the instruction takes more values than the stack holds", op_at);
     int32_t w = pila[sp - 1], k = pila[sp];
     sp -= 2;
     int32_t p = next_param();
@@ -183,7 +183,7 @@ void op_unit_param(int width) {
         char what[96];
         std::snprintf(what, sizeof what, "Byte or 16-bit address %lld is outside the program's memory",
                       static_cast<long long>(addr));
-        interp_fault(what, current_at);
+        interp_fault(what, op_at);
     }
     if (width == 1)
         memb[addr] = is_string ? memb[int64_t(p) * 4] : uint8_t(p);
@@ -192,31 +192,31 @@ void op_unit_param(int width) {
 }
 
 void op_sparam() {
-    current_at = ip - 1;
-    if (sp < 1) interp_fault("Stack underflow: the instruction takes more values than the stack holds", current_at);
+    op_at = ip - 1;
+    if (sp < 1) interp_fault("Stack underflow: the instruction takes more values than the stack holds", op_at);
     int32_t d = pila[sp--];
     int32_t p = next_param();
-    StringRef s = string_ref(p, current_at);
-    store_string(d, s.bytes, s.length, current_at);
+    StringRef s = string_ref(p, op_at);
+    store_string(d, s.bytes, s.length, op_at);
 }
 
 void op_privdata() {
-    current_at = ip - 1;
+    op_at = ip - 1;
     int32_t e = mem[ip];
-    int64_t first = int64_t(current_at) + 2;
+    int64_t first = int64_t(op_at) + 2;
     int64_t n = int64_t(e) - first;
     int64_t dest = int64_t(id) + inicio_privadas;
     if (n < 0 || !valid_words(first, n) || !valid_words(dest, n) || !valid_word(e))
-        interp_fault("Private data block out of range", current_at);
+        interp_fault("Private data block out of range", op_at);
     std::memmove(mem + dest, mem + first, size_t(n) * 4);
     inicio_privadas += int32_t(n);
     ip = e;
 }
 
 void op_import() {
-    current_at = ip - 1;
+    op_at = ip - 1;
     int32_t a = mem[ip++];
-    StringRef s = string_ref(a, current_at);
+    StringRef s = string_ref(a, op_at);
     std::printf("skipping dll %.*s\n", int(s.length), reinterpret_cast<const char*>(s.bytes));
 }
 

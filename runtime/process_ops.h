@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/interpreter.h"
+
 namespace qor {
 
 void op_callp();
@@ -19,7 +21,11 @@ void op_sparam();
 void op_privdata();
 void op_import();
 
-// Word `off` of record `p`, checked against the game's memory.
-int32_t& rec(int64_t p, int32_t off);
+// Instruction being executed, named in fault lines.
+extern int32_t op_at;
+
+// Word `off` of record `p`, checked against the game's memory: record
+// links are plain words the game can overwrite.
+inline int32_t& rec(int64_t p, int32_t off) { return checked_word(p + off, op_at); }
 
 }  // namespace qor

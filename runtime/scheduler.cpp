@@ -64,7 +64,7 @@ int32_t restore_stack_segment(int32_t handle) {
     if (!s) return -1;
     std::memcpy(pila + s->first, s->values.data(), s->values.size() * sizeof(int32_t));
     int32_t last = s->last;
-    free_stack_segment(handle);
+    release_stack_segment(handle);
     return last;
 }
 
@@ -72,7 +72,7 @@ void set_segment_top(int32_t handle, int32_t v) {
     if (Segment* s = segment_of(handle)) s->values.back() = v;
 }
 
-void free_stack_segment(int32_t handle) {
+void release_stack_segment(int32_t handle) {
     if (Segment* s = segment_of(handle)) {
         s->used = false;
         s->values.clear();
@@ -93,27 +93,29 @@ int32_t find_free_slot(bool for_call) {
     return n;
 }
 
+// `p` is always a record of ours; the words its links lead to are checked,
+// since the game can overwrite the links.
 void elimina_proceso(int32_t p) {
-    rec(p, L_status) = ST_FREE;
+    word(p, L_status) = ST_FREE;
     procesos--;
     // A process removed while it waits for a function still holds its
     // saved stack; nothing can resume it, so the segment goes with it.
-    free_stack_segment(rec(p, L_saved_stack));
-    rec(p, L_saved_stack) = 0;
+    free_stack_segment(word(p, L_saved_stack));
+    word(p, L_saved_stack) = 0;
 
-    int32_t a = rec(p, L_parent_id);
+    int32_t a = word(p, L_parent_id);
     if (a != 0) {
-        if (rec(a, L_child_id) == p) rec(a, L_child_id) = rec(p, L_older_sibling);
-        if (rec(p, L_function_depth) > 0 && rec(a, L_status) == ST_ASLEEP) {
+        if (rec(a, L_child_id) == p) rec(a, L_child_id) = word(p, L_older_sibling);
+        if (word(p, L_function_depth) > 0 && rec(a, L_status) == ST_ASLEEP) {
             rec(a, L_done_flag) = 0;
             rec(a, L_status) = ST_ALIVE;
         }
     }
-    int32_t older = rec(p, L_older_sibling), younger = rec(p, L_younger_sibling);
+    int32_t older = word(p, L_older_sibling), younger = word(p, L_younger_sibling);
     if (older != 0) rec(older, L_younger_sibling) = younger;
     if (younger != 0) rec(younger, L_older_sibling) = older;
 
-    int32_t child = rec(p, L_child_id);
+    int32_t child = word(p, L_child_id);
     if (child != 0) {
         // The walk is bounded: links are plain words the game can corrupt.
         int32_t oldest = child;

@@ -43,7 +43,10 @@ int32_t save_stack_segment(int32_t first, int32_t last);
 int32_t restore_stack_segment(int32_t handle);
 // Writes `v` into the top slot of a saved segment.
 void set_segment_top(int32_t handle, int32_t v);
-void free_stack_segment(int32_t handle);
+void release_stack_segment(int32_t handle);
+inline void free_stack_segment(int32_t handle) {
+    if (handle != 0) release_stack_segment(handle);
+}
 
 // Built-in 42.
 void bi_set_fps();
