@@ -23,7 +23,14 @@ void string_fault(int32_t at) {
     interp_fault("String written beyond the end of the program's memory", at);
 }
 
-void result_slot(int32_t value) { pila[sp] = value; }
+// The scratch text goes to the next temporary slot, which replaces the
+// instruction's two operands on the stack.
+void pop_into_next_slot(int32_t at) {
+    int32_t slot = nullstring[nstring];
+    nstring = (nstring + 1) & 3;
+    store_string(slot, scratch.data(), scratch.size(), at);
+    pila[--sp] = slot;
+}
 
 }  // namespace
 
@@ -87,11 +94,7 @@ void op_sadd() {
     StringRef b = string_ref(pila[sp], at);
     scratch.assign(a.bytes, a.bytes + a.length);
     scratch.insert(scratch.end(), b.bytes, b.bytes + b.length);
-    int32_t slot = nullstring[nstring];
-    nstring = (nstring + 1) & 3;
-    store_string(slot, scratch.data(), scratch.size(), at);
-    sp--;
-    result_slot(slot);
+    pop_into_next_slot(at);
 }
 
 void op_ssub() {
@@ -109,11 +112,7 @@ void op_ssub() {
             if (want > scratch.size()) scratch.resize(want, ' ');
         }
     }
-    int32_t slot = nullstring[nstring];
-    nstring = (nstring + 1) & 3;
-    store_string(slot, scratch.data(), scratch.size(), at);
-    sp--;
-    result_slot(slot);
+    pop_into_next_slot(at);
 }
 
 void op_ssubset() {
