@@ -3,11 +3,13 @@
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 
 # Debian packages the project needs, with the file that shows each is there.
 PACKAGES = cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev zlib1g-dev \
-           libminizip-dev libgtest-dev libbenchmark-dev lua5.4 valgrind zip
+           libminizip-dev libgtest-dev libbenchmark-dev lua5.4 valgrind zip \
+           clang libclang-rt-14-dev
 
 .PHONY: setup build test demo bench clean
 
@@ -23,7 +25,7 @@ setup:
 	fi
 
 $(BUILD)/Makefile: CMakeLists.txt
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORVANE_FUZZ_DIR=$(CURDIR)/$(FUZZ_BUILD)
 
 build: setup $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -31,10 +33,14 @@ build: setup $(BUILD)/Makefile
 $(ASAN_BUILD)/Makefile: CMakeLists.txt
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQORVANE_SANITIZE=ON -DQORVANE_BENCH=OFF
 
-# Every test, headless; then the end-to-end tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
-test: build $(ASAN_BUILD)/Makefile
+$(FUZZ_BUILD)/Makefile: tests/fuzz/CMakeLists.txt
+	cmake -S tests/fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+
+# Every test, headless (the fuzz harnesses run briefly among them); then the
+# end-to-end tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+test: build $(ASAN_BUILD)/Makefile $(FUZZ_BUILD)/Makefile
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	cd $(BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -51,8 +57,8 @@ demo: build
 	fi; status=$$?; echo "The demo ended with status $$status."
 
 bench: build
-	cmake --build $(BUILD) -j $(JOBS) --target interp_bench
-	$(BUILD)/bench/interp_bench
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

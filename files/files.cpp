@@ -2,8 +2,9 @@
 
 namespace qor {
 
-// Packfiles and the file built-ins arrive with the files subsystem.
-void busca_packfile() {}
-void clear_open_files() {}
+// Stand-ins until the files subsystem defines these (a definition there
+// replaces these weak ones at link time).
+__attribute__((weak)) void busca_packfile() {}
+__attribute__((weak)) void clear_open_files() {}
 
 }  // namespace qor

@@ -24,24 +24,4 @@ void bi_abs() {
     result(v < 0 ? int32_t(0u - uint32_t(v)) : v);
 }
 
-// Entries without effect: the dispatcher never calls these.
-void bi_net_join_game() {}
-void bi_net_get_games() {}
-void bi_stop_mode8() {}
-void bi_load_wld() {}
-void bi_start_mode8() {}
-void bi_go_to_flag() {}
-void bi_set_sector_height() {}
-void bi_get_sector_height() {}
-void bi_set_point_m8() {}
-void bi_get_point_m8() {}
-void bi_set_fog() {}
-void bi_set_sector_texture() {}
-void bi_get_sector_texture() {}
-void bi_set_wall_texture() {}
-void bi_get_wall_texture() {}
-void bi_set_env_color() {}
-void bi_getdrive() {}
-void bi_disk_free() {}
-
 }  // namespace qor
