@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "graphics/graphics.h"
+#include "graphics/palette.h"
 
 namespace qor {
 
@@ -44,5 +44,8 @@ bool fade_pending() {
 }
 
 void nueva_paleta() { set_paleta(); }
+
+// The built-in system palette arrives with the palette built-ins.
+void load_system_palette() {}
 
 }  // namespace qor

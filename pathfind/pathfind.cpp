@@ -3,6 +3,6 @@
 namespace qor {
 
 // Path finding arrives with its own subsystem; it keeps no state yet.
-void reset_pathfind() {}
+__attribute__((weak)) void reset_pathfind() {}
 
 }  // namespace qor

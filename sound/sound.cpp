@@ -3,8 +3,8 @@
 namespace qor {
 
 // Sound arrives with its own subsystem; until then nothing plays.
-void clear_sound_tables() {}
-void InitSound() {}
-void Init_CD() {}
+__attribute__((weak)) void clear_sound_tables() {}
+__attribute__((weak)) void InitSound() {}
+__attribute__((weak)) void Init_CD() {}
 
 }  // namespace qor

@@ -1,10 +1,9 @@
-#include <cstdlib>
+#include "graphics/colour_tables.h"
 
-#include "graphics/graphics.h"
+#include <cstdlib>
 
 namespace qor {
 
-int32_t next_map_code = 1000;
 uint8_t* ghost = nullptr;
 int32_t* cuad = nullptr;
 
@@ -21,12 +20,5 @@ bool alloc_colour_tables() {
         for (int b = 0; b < 64; b++) cuad[64 * a + b] = (a - b) * (a - b);
     return true;
 }
-
-// The graphic store and fonts arrive with the graphics subsystem; their
-// tables start empty.
-void clear_graphics_tables() {}
-void clear_font_table() {}
-void system_font() {}
-void load_system_palette() {}
 
 }  // namespace qor
