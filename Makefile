@@ -9,7 +9,8 @@ JOBS ?= $(shell nproc)
 # Debian packages the project needs, with the file that shows each is there.
 PACKAGES = cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev zlib1g-dev \
            libminizip-dev libgtest-dev libbenchmark-dev lua5.4 valgrind zip \
-           clang libclang-rt-14-dev ccache
+           clang libclang-rt-14-dev ccache \
+           xvfb xauth x11-apps imagemagick libsdl-gfx1.2-dev
 
 .PHONY: setup build test demo bench clean
 
