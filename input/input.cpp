@@ -1,6 +1,11 @@
+// The start-up and shut-down entry points of the input layer.
 #include "input/input.h"
 
 #include <SDL.h>
+
+#include <cstdio>
+
+#include "input/scripted_events.h"
 
 namespace qor {
 
@@ -8,19 +13,11 @@ uint8_t kbdFLAGS[128];
 int32_t alt_x = 0;
 int32_t _mouse_x = 0, _mouse_y = 0;
 
-__attribute__((weak)) void kbdInit() {}
-__attribute__((weak)) void kbdReset() {}
+void sdlkeyinit();
 
-__attribute__((weak)) void tecla() {
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-        if (ev.type == SDL_QUIT) alt_x = 1;
-    }
-}
+void kbdInit() { sdlkeyinit(); }
 
-__attribute__((weak)) void readmouse() {}
-__attribute__((weak)) void read_joy() {}
-__attribute__((weak)) void check_mouse() {}
-__attribute__((weak)) void open_joystick() {}
+// Nothing to restore: SDL gives the keyboard back when it shuts down.
+void kbdReset() {}
 
 }  // namespace qor

@@ -1,22 +1,28 @@
-// Keyboard, mouse and joystick.
+// Keyboard, mouse and joystick: SDL events become the key table, the
+// modifier bits, the last key and character of the frame, the mouse
+// record and the quit request.
 #pragma once
 
 #include <cstdint>
 
 namespace qor {
 
-extern uint8_t kbdFLAGS[128];  // 1 while the key with that code is held
-extern int32_t alt_x;          // quit request (window closed, Alt+X)
-extern int32_t _mouse_x, _mouse_y;
+extern uint8_t kbdFLAGS[128];  // 1 while the key with that game code is held
+extern int32_t alt_x;          // quit request (window closed, Alt+X); never cleared
+extern int32_t _mouse_x, _mouse_y;  // pointer position as readmouse last stored it
+extern uint8_t sdl2key[2048];  // SDL key symbol -> game key code (0: none)
 
 void kbdInit();
 void kbdReset();
-// Pumps the pending SDL events.
+// Drains SDL's event queue into the input state.
 void tecla();
 void readmouse();
 void read_joy();
 void check_mouse();
+void set_mouse(int32_t x, int32_t y);
 // Opens the first joystick and sets `joystick_active`.
 void open_joystick();
+// ORs the bits an SDL modifier mask stands for into `modifier_keys`.
+void checkmod(uint32_t mod);
 
 }  // namespace qor

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "input/input.h"
+#include "input/scripted_events.h"
 #include "runtime/errors.h"
 #include "runtime/image_layout.h"
 #include "runtime/memory.h"
@@ -126,6 +127,14 @@ int qor_main(int argc, char** argv) {
     std::atexit(SDL_Quit);
     read_test_controls();
     init_sdl();
+    if (const char* events = events_path()) {
+        // A script with a bad line would drive the game wrongly: refuse it.
+        std::string error;
+        if (!load_scripted_events(events, error)) {
+            std::printf("Error: QORVANE_EVENTS: %s\n", error.c_str());
+            qor_exit(26);
+        }
+    }
     std::remove(DEBUG_LOG);
     if (!getcwd(qorpath, sizeof qorpath)) qorpath[0] = '\0';
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "input/input.h"
+#include "input/scripted_events.h"
 #include "render/render.h"
 #include "runtime/clock.h"
 #include "runtime/errors.h"
@@ -144,9 +145,13 @@ void reset_pacing() {
     ffps = 24;
 }
 
+int64_t frame_count = 0;
+
 void frame_start() {
+    frame_count++;
     mem[G_last_char] = 0;
     mem[G_last_key] = 0;
+    deliver_scripted_events(frame_count);
     tecla();
 
     for (int32_t p = id_start; p <= id_end; p += iloc_len)

@@ -24,6 +24,9 @@ extern float ffps;
 extern int32_t old_restore_type, old_dump_type;
 
 // Splash phase: set by the first video-mode set.
+// Frames in which processes ran (frame 1 is the first after the splash).
+extern int64_t frame_count;
+
 extern uint32_t splashtime;
 extern uint32_t oldticks;
 

@@ -122,6 +122,7 @@ void inicializacion() {
     record_defaults();
     check_mouse();
     reset_clock();
+    frame_count = 0;
     reset_pacing();
     nomitidos = 0;
     nstring = 0;

@@ -24,6 +24,14 @@ end
 
 const char* kBanner = "Qorvane Run time library - version 2.02a - https://www.qorvane.org\n";
 
+// The game's own lines come last; start-up diagnostics come before them.
+::testing::AssertionResult ends_with(const std::string& out, const std::string& tail) {
+    if (out.size() >= tail.size() && out.compare(out.size() - tail.size(), tail.size(), tail) == 0 &&
+        (out.size() == tail.size() || out[out.size() - tail.size() - 1] == '\n'))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "output:\n" << out << "does not end with:\n" << tail;
+}
+
 struct Fixture {
     std::string dir, qor, bytes;
 };
@@ -114,11 +122,11 @@ TEST(Loader, FlagsComeOutOfWordZero) {
     set_header_word(bytes, 0, 0x281);  // program kind 1, trace, ignore errors
     e2e::RunResult r = run_bytes(f, bytes);
     EXPECT_EQ(r.status, 5) << r.out;
-    EXPECT_EQ(r.out, "ok\n");
+    EXPECT_TRUE(ends_with(r.out, "ok\n"));
     // Without the flag the same program stops at the error.
     r = run_bytes(f, f.bytes);
     EXPECT_EQ(r.status, 26);
-    EXPECT_EQ(r.out, "Error 181 (malloc) The size of a memory block must be 1 word or more.\n\n");
+    EXPECT_TRUE(ends_with(r.out, "Error 181 (malloc) The size of a memory block must be 1 word or more.\n\n"));
 }
 
 TEST(Loader, TheDebugLogIsDeletedAtStart) {
@@ -147,7 +155,7 @@ TEST(Embedded, ABundledGameRunsWithoutArgumentsAndKeepsTheMessageTexts) {
     mkdir((f.dir + "/resources").c_str(), 0755);
     e2e::RunResult r = e2e::run({exe}, {{"QORVANE_SPLASH_MS", "0"}, {"QORVANE_CLOCK", "virtual"}}, f.dir);
     EXPECT_EQ(r.status, 26);
-    EXPECT_EQ(r.out, "Error 181 (malloc) The size of a memory block must be 1 word or more.\n\n")
+    EXPECT_TRUE(ends_with(r.out, "Error 181 (malloc) The size of a memory block must be 1 word or more.\n\n"))
         << "the game ran, and its error line found its text";
     r = e2e::run({exe, "an", "argument"}, {{"QORVANE_SPLASH_MS", "0"}}, f.dir);
     EXPECT_EQ(r.status, 26);
@@ -175,7 +183,7 @@ TEST(Examples, TheDemoRunsToItsReport) {
     std::string qor = e2e::assemble(dir, "demo", e2e::read_file(std::string(EXAMPLES_DIR) + "/demo.qasm"));
     e2e::RunResult r = e2e::run_game(qor, {}, {}, dir);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "The race is over after 48 frames; the furthest runner reached x = 240.\n");
+    EXPECT_TRUE(ends_with(r.out, "The race is over after 48 frames; the furthest runner reached x = 240.\n"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 ; would exit with a message on its sixth frame, and must not get there.
 ; env: QORVANE_MAX_FRAMES=5
 ; status: 26
+; stdout-lacks: ran too long
 global frames
 program main
 .loop:
