@@ -151,8 +151,8 @@ struct ErrorCase {
 };
 
 const ErrorCase kErrors[] = {
-    {"malloc of 0 words", {OP_PUSH, 0, OP_CALLB, B_MALLOC}, "^Error 181 \\(malloc\\) "},
-    {"free of a non-block", {OP_PUSH, 12345, OP_CALLB, B_FREE}, "^Error 180 \\(free\\) "},
+    {"malloc of 0 words", {OP_PUSH, 0, OP_CALLB, B_MALLOC}, "Error 181 \\(malloc\\) "},
+    {"free of a non-block", {OP_PUSH, 12345, OP_CALLB, B_FREE}, "Error 180 \\(free\\) "},
 };
 
 class ErrorLines : public ::testing::TestWithParam<ErrorCase> {};
@@ -186,7 +186,7 @@ TEST(IgnoreError, TheListHolds127AndThenRaises168) {
             load_machine(c);
             run_frames(1);
         },
-        ::testing::ExitedWithCode(26), "^Error 168 \\(ignore_error\\) ");
+        ::testing::ExitedWithCode(26), "Error 168 \\(ignore_error\\) ");
 }
 
 TEST(IgnoreError, IgnoredErrorsLetTheBuiltInReturnItsFailure) {

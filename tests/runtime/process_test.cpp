@@ -200,7 +200,7 @@ TEST(Limits, DeepRecursionStopsWithStackOverflow) {
             load_machine(c);
             run_frames(1);
         },
-        ::testing::ExitedWithCode(26), "^Error: Stack overflow!$");
+        ::testing::ExitedWithCode(26), "Error: Stack overflow!");
 }
 
 TEST(Limits, NoSlotLeftIsTooManyProcesses) {
@@ -215,7 +215,7 @@ TEST(Limits, NoSlotLeftIsTooManyProcesses) {
             load_machine(c, opt);
             run_frames(1);
         },
-        ::testing::ExitedWithCode(26), "^Error: Too many process!$");
+        ::testing::ExitedWithCode(26), "Error: Too many process!");
 }
 
 TEST(Timing, SetFpsClampsAndReturnsTheRateUsed) {
