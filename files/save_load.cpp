@@ -7,6 +7,7 @@
 #include "files/resource.h"
 #include "files/resource_names.h"
 #include "files/safe_write.h"
+#include "files/save_files.h"
 #include "library/builtins.h"
 #include "runtime/errors.h"
 #include "runtime/memory.h"
@@ -27,15 +28,7 @@ void bi_save() {
     }
     game_text_to_slashes(arg(0));
     std::string name = game_text(arg(0));
-    packfile_del(name.c_str());
-    std::printf("Looking for save file: %s\n", name.c_str());
-
-    // The folder the game named is never used: saves go to a folder named
-    // after the extension, else beside the game.
-    NameParts p = split_name(name);
-    std::string file = p.file();
-    std::string ext = p.ext_word();
-    const std::string forms[] = {ext.empty() ? file : ext + "/" + file, file};
+    const std::vector<std::string> forms = save_file_paths(name);
     const uint8_t* data = memb + int64_t(first) * 4;
     size_t size = size_t(int64_t(u) * count);
     for (const std::string& path : forms) {
