@@ -1,74 +1,99 @@
-; Qorvane demo: three runners race for two seconds.
+; Qorvane demo: steer the ship with the arrow keys, shoot the falling rocks
+; with the space bar, quit with Escape or by closing the window.
 ;
-; The main program starts three runner processes with different speeds and
-; priorities, then waits through a function that yields frame after frame
-; and returns how many frames it waited (the main program sleeps
-; meanwhile). Every frame the runners move, the highest priority first.
-; At the end the main program finds the runners with get_id, stops them,
-; writes a report and leaves with exit.
+; The main program loads the pictures, puts the star field on the
+; background, shows the mouse pointer, fades in and sends a rock every
+; half second. The ship, its shots and the rocks are processes: the ship
+; runs first (highest priority), each shot looks for a rock close enough
+; with get_id and get_dist, and a hit kills the rock with signal and adds
+; to the score kept in a global.
 
-const RACE_FRAMES = 48          ; two seconds at 24 frames per second
+const KEY_ESCAPE = 1
+const KEY_SPACE = 57
+const KEY_UP = 72
+const KEY_LEFT = 75
+const KEY_RIGHT = 77
+const KEY_DOWN = 80
 
-global runner_kind              ; the runners' process type
-global frames_waited
-global best_x
-string report[120]
+const BACKGROUND = 1            ; graph codes in demo.fpg
+const SHIP = 2
+const ROCK = 3
+const SHOT = 4
+const POINTER = 5
+
+global file                     ; the demo's graphic file
+global score
+global rock_kind                ; process type of the rocks
+string report[80]
 
 program main
-    private found
+    private timer_next
 
-    PUSH runner_kind
-    PUSH2 3, 1                  ; speed, priority
-    CALLP runner                ; gives the new runner's id
+    PUSH file
+    PUSH "demo.fpg"
+    CALLB load_fpg
+    ASSIGNPOP
+    PUSH restore_mode           ; the star field is restored whole each frame
+    PUSH 1
+    ASSIGNPOP
+    PUSHG file
+    PUSH BACKGROUND
+    CALLBD put_screen
+    PUSH mouse.graphic_file
+    PUSHG file
+    ASSIGNPOP
+    PUSH mouse.graphic
+    PUSH POINTER
+    ASSIGNPOP
+    CALLBD fade_on
+
+    CALLP ship
+    POP
+    PUSH rock_kind              ; a first rock tells us the rocks' type
+    PUSH2 160, -20
+    CALLP rock
     LOADI type_code
     ASSIGNPOP
-    PUSH2 5, 3
-    CALLP runner
-    POP
-    PUSH2 4, 2
-    CALLP runner
-    POP
 
-    PUSH frames_waited
-    PUSH RACE_FRAMES
-    CALLP wait_frames           ; main sleeps until the function returns
+.loop:
+    PUSHLADDR timer_next        ; a rock every 12 frames
+    INCPRE
+    PUSH 12
+    GE
+    JF .keys
+    PUSHLADDR timer_next
+    PUSH 0
     ASSIGNPOP
+    PUSH2 8, 312
+    CALLB rand
+    PUSH -16
+    CALLP rock
+    POP
+.keys:
+    PUSH KEY_ESCAPE
+    CALLB key
+    JF .next
+    JMP .quit
+.next:
+    FRAME
+    JMP .loop
 
-.scan:                          ; best_x = the largest pos_x of a runner
-    PUSHLADDR found
-    PUSHG runner_kind
-    CALLB get_id
-    ASSIGN
-    JF .report                  ; ids are odd, 0 ends the scan
-    PUSHL found
-    LOADI pos_x
-    PUSHG best_x
-    GT
-    JF .scan
-    PUSH best_x
-    PUSHL found
-    LOADI pos_x
-    ASSIGNPOP
-    JMP .scan
-
-.report:
+.quit:
     CALLBD let_me_alone
+    CALLBD fade_off
+.dark:                          ; wait for the fade to end
+    FRAME
+    PUSHG fading
+    PUSH 0
+    EQ
+    JF .dark
     PUSH report
-    PUSH "The race is over after "
+    PUSH "Game over. Your score: "
     SCOPY
     POP
-    PUSHG frames_waited
-    CALLP append_number
-    POP
     PUSH report
-    PUSH " frames; the furthest runner reached x = "
-    SCAT
-    POP
-    PUSHG best_x
-    CALLP append_number
-    POP
-    PUSH report
-    PUSH '.'
+    PUSHG score
+    CALLB itoa
     SCAT
     POP
     PUSH report
@@ -76,53 +101,149 @@ program main
     CALLB exit
 end
 
-process runner(speed, priority)
-    private speed
-.loop:
+process ship
+    private cooldown
+
+    PUSHLADDR graphic_file
+    PUSHG file
+    ASSIGNPOP
+    PUSHLADDR graphic
+    PUSH SHIP
+    ASSIGNPOP
     PUSHLADDR pos_x
-    PUSHL speed
+    PUSH 160
+    ASSIGNPOP
+    PUSHLADDR pos_y
+    PUSH 180
+    ASSIGNPOP
+    PUSHLADDR priority
+    PUSH 10
+    ASSIGNPOP
+.loop:
+    PUSH KEY_LEFT
+    CALLB key
+    JF .right
+    PUSHLADDR pos_x
+    PUSH 4
+    SUBSET
+    POP
+.right:
+    PUSH KEY_RIGHT
+    CALLB key
+    JF .up
+    PUSHLADDR pos_x
+    PUSH 4
     ADDSET
     POP
+.up:
+    PUSH KEY_UP
+    CALLB key
+    JF .down
+    PUSHLADDR pos_y
+    PUSH 3
+    SUBSET
+    POP
+.down:
+    PUSH KEY_DOWN
+    CALLB key
+    JF .fire
+    PUSHLADDR pos_y
+    PUSH 3
+    ADDSET
+    POP
+.fire:
+    PUSHL cooldown              ; one shot every 6 frames at most
+    PUSH 0
+    GT
+    JF .trigger
+    PUSHLADDR cooldown
+    DECPRE
+    POP
+    JMP .frame
+.trigger:
+    PUSH KEY_SPACE
+    CALLB key
+    JF .frame
+    PUSHL pos_x
+    PUSHL pos_y
+    SUBI 10
+    CALLP shot
+    POP
+    PUSHLADDR cooldown
+    PUSH 6
+    ASSIGNPOP
+.frame:
     FRAME
     JMP .loop
 end
 
-; Yields n frames, then returns how many it waited.
-function wait_frames(n)
-    private n, waited
+process shot(pos_x, pos_y)
+    private target
+
+    PUSHLADDR graphic_file
+    PUSHG file
+    ASSIGNPOP
+    PUSHLADDR graphic
+    PUSH SHOT
+    ASSIGNPOP
 .loop:
-    PUSHL waited
-    PUSHL n
+    PUSHLADDR pos_y
+    PUSH 8
+    SUBSET
+    PUSH -8
     LT
-    JF .done
-    FRAME
-    PUSHLADDR waited
-    INCPRE
-    POP
-    JMP .loop
-.done:
-    PUSHL waited
-    RETV
-end
-
-; Appends the decimal digits of n (0 or more) to the report.
-function append_number(n)
-    private n
-    PUSHL n
+    JF .scan
+    RET                         ; out of the screen
+.scan:                          ; any rock within 12 pixels?
+    PUSHLADDR target
+    PUSHG rock_kind
+    CALLB get_id
+    ASSIGN
+    JF .frame
+    PUSHL target
+    CALLB get_dist
+    PUSH 12
+    LT
+    JF .scan
+    PUSHL target
+    PUSH 0
+    CALLBD signal
+    PUSH score
     PUSH 10
-    GE
-    JF .last
-    PUSHL n
-    QUOTI 10
-    CALLP append_number
-    POP
-.last:
-    PUSH report
-    PUSHL n
-    PUSH 10
-    REM
-    ADDI '0'
-    SCAT
+    ADDSET
     POP
     RET
+.frame:
+    FRAME
+    JMP .loop
+end
+
+process rock(pos_x, pos_y)
+    private spin
+
+    PUSHLADDR graphic_file
+    PUSHG file
+    ASSIGNPOP
+    PUSHLADDR graphic
+    PUSH ROCK
+    ASSIGNPOP
+    PUSHLADDR spin
+    PUSH2 -9000, 9000
+    CALLB rand
+    ASSIGNPOP
+.loop:
+    PUSHLADDR rotation
+    PUSHL spin
+    ADDSET
+    POP
+    PUSHLADDR pos_y
+    PUSH 2
+    ADDSET
+    PUSH 216
+    GT
+    JF .frame
+    RET                         ; fell past the bottom
+.frame:
+    FRAME
+    JMP .loop
 end

@@ -176,6 +176,8 @@ bool load_scripted_events(const char* path, std::string& error) {
 
 void deliver_scripted_events(int64_t frame) { push_until(frame); }
 
+bool scripted_events_exhausted() { return !script.empty() && next_event >= script.size(); }
+
 void deliver_next_scripted_frame() {
     if (next_event < script.size()) push_until(script[next_event].frame);
 }

@@ -28,5 +28,8 @@ void deliver_scripted_events(int64_t frame);
 // Pushes the events of the next frame not delivered yet; for loops that
 // wait inside a frame (a hot key's release) so scripted input goes on.
 void deliver_next_scripted_frame();
+// True when a script is running and every event of it has been delivered:
+// a key it holds down will never be released.
+bool scripted_events_exhausted();
 
 }  // namespace qor

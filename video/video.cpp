@@ -1,20 +1,19 @@
+// The screen buffers and the video-mode list.
 #include "video/video.h"
 
 #include <cstdlib>
+#include <utility>
 
-#include "runtime/clock.h"
-#include "runtime/scheduler.h"
-#include "runtime/test_controls.h"
+#include "runtime/image_layout.h"
+#include "runtime/memory.h"
 
 namespace qor {
 
 int32_t vga_an = 320, vga_al = 200;
 uint8_t* copia = nullptr;
 uint8_t* copia2 = nullptr;
-
-namespace {
-bool mode_set_once = false;
-}
+int32_t recording = 0;
+int32_t framecount = 0;
 
 bool alloc_screen_buffers() {
     std::free(copia);
@@ -25,20 +24,36 @@ bool alloc_screen_buffers() {
     return copia && copia2;
 }
 
-void detectar_vesa() {}
+namespace {
 
-void svmode() {
-    if (!mode_set_once) {
-        mode_set_once = true;
-        // The start-up image shows for this long before any process runs.
-        splashtime = splash_duration_ms();
-        oldticks = qor_ticks();
+struct Mode {
+    int32_t width, height;
+};
+
+// The same list for every game: nothing is asked of the host, which can
+// show any size in a window.
+constexpr Mode OFFERED_MODES[] = {{320, 200}, {320, 240}, {320, 400}, {360, 240}, {360, 360}, {376, 282}};
+
+int64_t sort_key(const int32_t* entry) { return int64_t(entry[0]) * 10000 + entry[1]; }
+
+}  // namespace
+
+void detectar_vesa() {
+    int32_t* list = mem + G_video_modes;
+    int32_t n = 0;
+    for (const Mode& m : OFFERED_MODES) {
+        int32_t* e = list + 3 * n++;
+        e[0] = m.width;
+        e[1] = m.height;
+        e[2] = m.width * 1000 + m.height;
     }
+    // Ascending by width, then height (insertion sort: six entries).
+    for (int32_t i = 1; i < n; i++)
+        for (int32_t j = i; j > 0 && sort_key(list + 3 * (j - 1)) > sort_key(list + 3 * j); j--)
+            for (int k = 0; k < 3; k++) std::swap(list[3 * (j - 1) + k], list[3 * j + k]);
+    mem[G_video_mode_count] = n;
 }
 
-void rvmode() {}
-void set_dac() {}
-void init_volcado() {}
-void write_exit_shot() {}
+void retrazo() {}
 
 }  // namespace qor

@@ -178,9 +178,9 @@ TEST(Embedded, LengthsBeyondTheFileAreRefused) {
     EXPECT_EQ(r.out, "Error: The program file is damaged: the appended program's trailer gives lengths beyond the file.\n");
 }
 
-TEST(Examples, TheDemoRunsToItsReport) {
-    std::string dir = e2e::fresh_dir("demo");
-    std::string qor = e2e::assemble(dir, "demo", e2e::read_file(std::string(EXAMPLES_DIR) + "/demo.qasm"));
+TEST(Examples, TheRaceRunsToItsReport) {
+    std::string dir = e2e::fresh_dir("race");
+    std::string qor = e2e::assemble(dir, "race", e2e::read_file(std::string(EXAMPLES_DIR) + "/race.qasm"));
     e2e::RunResult r = e2e::run_game(qor, {}, {}, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(ends_with(r.out, "The race is over after 48 frames; the furthest runner reached x = 240.\n"));
