@@ -12,7 +12,7 @@ PACKAGES = cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev zlib1g-de
            clang libclang-rt-14-dev ccache \
            xvfb xauth x11-apps imagemagick libsdl-gfx1.2-dev
 
-.PHONY: setup build test demo bench clean
+.PHONY: setup build test demo bench screenshot clean
 
 setup:
 	@missing=""; for p in $(PACKAGES); do \
@@ -47,15 +47,26 @@ test: build $(ASAN_BUILD)/Makefile $(FUZZ_BUILD)/Makefile
 	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) -L e2e
 
-# Runs the bundled demo in a window, or headless when there is no display.
+# Runs the bundled demo in a window; with no display, headless for a few
+# hundred frames of scripted play, writing a frame dump.
+DEMO_SHOT = $(CURDIR)/$(BUILD)/demo_shot.pcx
 demo: build
-	@if [ -n "$$DISPLAY" ]; then \
-	  cd examples && ../$(BUILD)/qorvane ../$(BUILD)/examples/demo.qor; \
+	@cd $(BUILD)/examples && if [ -n "$$DISPLAY" ]; then \
+	  ../qorvane demo.qor; \
 	else \
-	  echo "No display: running the demo headless."; \
-	  cd examples && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QORVANE_SPLASH_MS=0 \
-	    ../$(BUILD)/qorvane ../$(BUILD)/examples/demo.qor; \
-	fi; status=$$?; echo "The demo ended with status $$status."
+	  echo "No display: running the demo headless with scripted input."; \
+	  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QORVANE_SPLASH_MS=0 QORVANE_CLOCK=virtual \
+	    QORVANE_MAX_FRAMES=400 QORVANE_EVENTS=$(CURDIR)/examples/demo_events.txt \
+	    QORVANE_SHOT=$(DEMO_SHOT) ../qorvane demo.qor | tail -n 1; \
+	  echo "The last frame was written to $(DEMO_SHOT)."; \
+	fi
+
+# The README's screenshot: a frame dump of the demo in play, as PNG.
+screenshot: build
+	cd $(BUILD)/examples && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QORVANE_SPLASH_MS=0 \
+	  QORVANE_CLOCK=virtual QORVANE_MAX_FRAMES=150 QORVANE_EVENTS=$(CURDIR)/examples/demo_events.txt \
+	  QORVANE_SHOT=$(CURDIR)/$(BUILD)/screenshot.pcx ../qorvane demo.qor > /dev/null || true
+	/usr/bin/convert $(BUILD)/screenshot.pcx -scale 200% docs/demo.png
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
