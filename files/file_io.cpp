@@ -27,18 +27,34 @@ bool transfer_range_ok(int32_t first, int32_t count, int32_t unit) {
     return data_range_ok(first, int64_t(first) + bytes / 4);
 }
 
+struct Transfer {
+    int32_t first, count, u;
+    FILE* f;
+};
+
+// The words, unit count and file of fread or fwrite. False when the call
+// stops here (a bad handle, or a range error raised as `range_error`).
+bool prepare_transfer(int range_error, Transfer& t) {
+    t.first = arg(0);
+    t.count = arg(1);
+    t.u = file_unit();
+    t.f = handle_file(arg(2));
+    if (!t.f) return false;
+    if (!transfer_range_ok(t.first, t.count, t.u)) {
+        result(0);
+        e(range_error);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void bi_fread() {
-    int32_t first = arg(0), count = arg(1);
-    int32_t u = file_unit();
-    FILE* f = handle_file(arg(2));
-    if (!f) return;
-    if (!transfer_range_ok(first, count, u)) {
-        result(0);
-        e(125);
-        return;
-    }
+    Transfer t;
+    if (!prepare_transfer(125, t)) return;
+    int32_t first = t.first, count = t.count, u = t.u;
+    FILE* f = t.f;
     size_t want = size_t(int64_t(u) * count);
     uint8_t* at = memb + int64_t(first) * 4;
     size_t got = std::fread(at, 1, want, f);
@@ -53,15 +69,10 @@ void bi_fread() {
 }
 
 void bi_fwrite() {
-    int32_t first = arg(0), count = arg(1);
-    int32_t u = file_unit();
-    FILE* f = handle_file(arg(2));
-    if (!f) return;
-    if (!transfer_range_ok(first, count, u)) {
-        result(0);
-        e(122);
-        return;
-    }
+    Transfer t;
+    if (!prepare_transfer(122, t)) return;
+    int32_t first = t.first, count = t.count, u = t.u;
+    FILE* f = t.f;
     size_t written = std::fwrite(memb + int64_t(first) * 4, size_t(u), size_t(count), f);
     // Flushed at once: a full disk must show up here, not at some later
     // close that the game may never check.
