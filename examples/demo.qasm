@@ -231,6 +231,10 @@ process rock(pos_x, pos_y)
     PUSH2 -9000, 9000
     CALLB rand
     ASSIGNPOP
+    PUSHLADDR scale             ; rocks of many sizes
+    PUSH2 60, 150
+    CALLB rand
+    ASSIGNPOP
 .loop:
     PUSHLADDR rotation
     PUSHL spin

@@ -64,16 +64,18 @@ TEST(HotKeys, ControlAltPWritesTheComposedFrameAsASnapshot) {
     std::string dir = e2e::fresh_dir("snapshot");
     std::string qor = e2e::assemble(dir, "game", picture_game(24));
     e2e::write_file(dir + "/events.txt", kSnapshotChord);
-    e2e::write_file(dir + "/SNAP0000.PCX", "an older snapshot");  // the next free number is taken
-    e2e::RunResult r = e2e::run_game(
-        qor, {}, {{"QORVANE_EVENTS", dir + "/events.txt"}, {"QORVANE_MAX_FRAMES", "8"}, {"QORVANE_SHOT", dir + "/dump.pcx"}},
-        dir);
+    auto play = [&] {
+        return e2e::run_game(qor, {},
+                             {{"QORVANE_EVENTS", dir + "/events.txt"}, {"QORVANE_MAX_FRAMES", "8"},
+                              {"QORVANE_SHOT", dir + "/dump.pcx"}},
+                             dir);
+    };
+    e2e::RunResult r = play();
     EXPECT_EQ(r.status, 26) << r.out << r.err;
-    EXPECT_EQ(list_dir(dir), (std::vector<std::string>{"SNAP0000.PCX", "SNAP0001.PCX", "dump.pcx", "events.txt",
-                                                       "game.qasm", "game.qor"}))
+    EXPECT_EQ(list_dir(dir), (std::vector<std::string>{"SNAP0000.PCX", "dump.pcx", "events.txt", "game.qasm", "game.qor"}))
         << "one snapshot, although the chord was held while the key waited for its release";
     pcxtest::Image snap, dump;
-    ASSERT_EQ(pcxtest::read_pcx(e2e::read_file(dir + "/SNAP0001.PCX"), snap), "");
+    ASSERT_EQ(pcxtest::read_pcx(e2e::read_file(dir + "/SNAP0000.PCX"), snap), "");
     ASSERT_EQ(pcxtest::read_pcx(e2e::read_file(dir + "/dump.pcx"), dump), "");
     ASSERT_EQ(snap.width, 320);
     ASSERT_EQ(snap.height, 200);
@@ -81,6 +83,13 @@ TEST(HotKeys, ControlAltPWritesTheComposedFrameAsASnapshot) {
     EXPECT_EQ(snap.palette, dump.palette) << "the game palette, without the fade";
     for (int i = 1; i <= 100; i++) EXPECT_EQ(snap.pixels[size_t(i) * 320 + size_t(i)], i) << i;
     EXPECT_EQ(snap.pixels[0], 0);
+    // A second run takes the next free number and leaves the first alone.
+    std::string first = e2e::read_file(dir + "/SNAP0000.PCX");
+    e2e::write_file(dir + "/SNAP0001.PCX", "a file of the user's");
+    play();
+    EXPECT_EQ(e2e::read_file(dir + "/SNAP0000.PCX"), first);
+    EXPECT_EQ(e2e::read_file(dir + "/SNAP0001.PCX"), "a file of the user's");
+    EXPECT_EQ(e2e::read_file(dir + "/SNAP0002.PCX"), first);
 }
 
 std::vector<std::string> recorded(const std::string& events, int fps, int frames, std::string& dir) {
