@@ -35,20 +35,20 @@ struct RangeFile {
     int64_t end;
 };
 
-struct RangeSpec {
+struct ArchiveRange {
     int64_t base;
     bool trailer;  // the range stops before the runtime's 10-byte trailer
 };
 
 voidpf ZCALLBACK range_open(voidpf opaque, const void* filename, int mode) {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || !filename) return nullptr;
-    const RangeSpec* spec = static_cast<const RangeSpec*>(opaque);
+    const ArchiveRange* range = static_cast<const ArchiveRange*>(opaque);
     FILE* f = open_regular_file(static_cast<const char*>(filename));
     if (!f) return nullptr;
     struct stat st;
     int64_t end = 0;
-    if (fstat(fileno(f), &st) == 0) end = st.st_size - (spec->trailer ? TRAILER_BYTES : 0);
-    if (end <= spec->base || fseeko(f, spec->base, SEEK_SET) != 0) {
+    if (fstat(fileno(f), &st) == 0) end = st.st_size - (range->trailer ? TRAILER_BYTES : 0);
+    if (end <= range->base || fseeko(f, range->base, SEEK_SET) != 0) {
         std::fclose(f);
         return nullptr;
     }
@@ -57,7 +57,7 @@ voidpf ZCALLBACK range_open(voidpf opaque, const void* filename, int mode) {
         std::fclose(f);
         return nullptr;
     }
-    *r = RangeFile{f, spec->base, end};
+    *r = RangeFile{f, range->base, end};
     return r;
 }
 
@@ -104,9 +104,9 @@ int ZCALLBACK range_close(voidpf, voidpf stream) {
 int ZCALLBACK range_error(voidpf, voidpf stream) { return std::ferror(static_cast<RangeFile*>(stream)->f); }
 
 unzFile open_archive() {
-    static RangeSpec spec;
-    spec.base = datastartpos;
-    spec.trailer = datastartpos != 0;
+    static ArchiveRange range;
+    range.base = datastartpos;
+    range.trailer = datastartpos != 0;
     zlib_filefunc64_def io{};
     io.zopen64_file = range_open;
     io.zread_file = range_read;
@@ -115,7 +115,7 @@ unzFile open_archive() {
     io.zseek64_file = range_seek;
     io.zclose_file = range_close;
     io.zerror_file = range_error;
-    io.opaque = &spec;
+    io.opaque = &range;
     return unzOpen2_64(datastartpos != 0 ? exebin : "data.qor", &io);
 }
 

@@ -26,6 +26,7 @@
 #include "library/memory_builtins.h"
 #include "runtime/image_layout.h"
 #include "tests/library/direct_call.h"
+#include "tests/files/test_files.h"
 
 namespace qortest {
 
@@ -55,23 +56,6 @@ class FileTest : public ::testing::Test {
     std::string dir_, home_;
 };
 
-inline void write_file(const std::string& path, const std::string& content) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    ASSERT_EQ(std::fwrite(content.data(), 1, content.size(), f), content.size());
-    ASSERT_EQ(std::fclose(f), 0);
-}
-
-inline std::string read_file(const std::string& path) {
-    std::string out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "<missing>";
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
-}
 
 inline bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 

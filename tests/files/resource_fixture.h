@@ -22,8 +22,12 @@
 #include "files/resource.h"
 #include "runtime/loader.h"
 #include "runtime/memory.h"
+#include "tests/files/test_files.h"
 
 namespace restest {
+
+using qortest::read_file;
+using qortest::write_file;
 
 // Header words 0..8 of the image in use, as start-up leaves them.
 constexpr int32_t kHeader[9] = {0, 2000, 1700, 0, 0, 4, 40, 0, 6001};
@@ -90,25 +94,6 @@ inline std::string packfile_bytes(const std::vector<PackItem>& items, uint32_t i
 // packed length, 24 unpacked length).
 inline size_t entry_field(size_t i, size_t field) { return 24 + 28 * i + field; }
 
-inline void write_file(const std::string& path, const std::string& content) {
-    std::filesystem::path p(path);
-    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    ASSERT_EQ(std::fwrite(content.data(), 1, content.size(), f), content.size());
-    ASSERT_EQ(std::fclose(f), 0);
-}
-
-inline std::string read_file(const std::string& path) {
-    std::string out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "<missing>";
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return out;
-}
 
 // Reads a stream whole the way the loaders do (seek to the end, tell,
 // rewind, read) and closes it.

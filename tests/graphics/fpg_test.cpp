@@ -177,13 +177,13 @@ TEST_F(Fpg, Errors) {
     Bytes cut = gfx::fpg_file(gfx::ramp_palette(), {});
     cut.resize(1000);  // the magic, but not the palette and ranges
     write_file("cut.fpg", cut);
-    EXPECT_STORE_ERROR(105, load_fpg("missing.fpg"));
-    EXPECT_STORE_ERROR(106, load_fpg("magic.fpg"));
-    EXPECT_STORE_ERROR(106, load_fpg("cut.fpg"));
-    EXPECT_STORE_ERROR(109, unload_fpg(64));
-    EXPECT_STORE_ERROR(109, unload_fpg(-1));
-    EXPECT_STORE_ERROR(109, unload_fpg(5));
-    EXPECT_STORE_ERROR(104, {
+    EXPECT_RUNTIME_ERROR(105, load_fpg("missing.fpg"));
+    EXPECT_RUNTIME_ERROR(106, load_fpg("magic.fpg"));
+    EXPECT_RUNTIME_ERROR(106, load_fpg("cut.fpg"));
+    EXPECT_RUNTIME_ERROR(109, unload_fpg(64));
+    EXPECT_RUNTIME_ERROR(109, unload_fpg(-1));
+    EXPECT_RUNTIME_ERROR(109, unload_fpg(5));
+    EXPECT_RUNTIME_ERROR(104, {
         for (int i = 0; i < MAX_FILES; i++)
             if (load_fpg("a.fpg") != i) std::exit(1);
         load_fpg("a.fpg");

@@ -149,10 +149,10 @@ TEST_F(MapFiles, LoadErrors) {
     write_file("empty.map", Bytes{});
     Bytes cut = gfx::map_file(4, 4, gfx::ramp_palette(), {}, Bytes(3, 1));
     write_file("cut.map", cut);
-    EXPECT_STORE_ERROR(143, load_map("missing.map"));
-    EXPECT_STORE_ERROR(144, load_map("text.map"));
-    EXPECT_STORE_ERROR(144, load_map("empty.map"));
-    EXPECT_STORE_ERROR(144, load_map("cut.map"));
+    EXPECT_RUNTIME_ERROR(143, load_map("missing.map"));
+    EXPECT_RUNTIME_ERROR(144, load_map("text.map"));
+    EXPECT_RUNTIME_ERROR(144, load_map("empty.map"));
+    EXPECT_RUNTIME_ERROR(144, load_map("cut.map"));
     EXPECT_EQ(call_silenced(B_LOAD_MAP, bi_load_map, {name("missing.map")}), 0);
     EXPECT_EQ(call_silenced(B_LOAD_MAP, bi_load_map, {name("empty.map")}), 0);
 }
@@ -162,12 +162,12 @@ TEST_F(MapFiles, SaveErrors) {
     // A folder where the file should go: no form of the name can be created.
     ASSERT_EQ(mkdir("x.map", 0755), 0);
     ASSERT_EQ(mkdir("x.pcx", 0755), 0);
-    EXPECT_STORE_ERROR(123, save_map(0, code, "x.map"));
-    EXPECT_STORE_ERROR(123, save_pcx(0, code, "x.pcx"));
-    EXPECT_STORE_ERROR(121, save_map(0, code + 1, "y.map"));
-    EXPECT_STORE_ERROR(109, save_pcx(64, 1, "y.pcx"));
-    EXPECT_STORE_ERROR(110, save_map(0, 2000, "y.map"));
-    EXPECT_STORE_ERROR(111, save_pcx(7, 1, "y.pcx"));
+    EXPECT_RUNTIME_ERROR(123, save_map(0, code, "x.map"));
+    EXPECT_RUNTIME_ERROR(123, save_pcx(0, code, "x.pcx"));
+    EXPECT_RUNTIME_ERROR(121, save_map(0, code + 1, "y.map"));
+    EXPECT_RUNTIME_ERROR(109, save_pcx(64, 1, "y.pcx"));
+    EXPECT_RUNTIME_ERROR(110, save_map(0, 2000, "y.map"));
+    EXPECT_RUNTIME_ERROR(111, save_pcx(7, 1, "y.pcx"));
     EXPECT_EQ(call_silenced(B_SAVE_MAP, bi_save_map, {0, code, name("x.map")}), 0);
     EXPECT_EQ(call_silenced(B_SAVE_PCX, bi_save_pcx, {0, code + 1, name("y.pcx")}), 0);
     EXPECT_TRUE(read_file("y.pcx").empty()) << "a failed lookup writes nothing";
@@ -184,7 +184,7 @@ TEST_F(MapFiles, GraphsTooLargeForTheFormatAreNotWritten) {
     ASSERT_EQ(load_fpg("wide.fpg"), 0);
     EXPECT_EQ(save_map(0, 1, "wide.map"), 1);
     EXPECT_EQ(pixels_of(graph_find(0, load_map("wide.map"))), gr.pixels);
-    EXPECT_STORE_ERROR(123, save_pcx(0, 1, "wide.pcx"));
+    EXPECT_RUNTIME_ERROR(123, save_pcx(0, 1, "wide.pcx"));
 }
 
 TEST(PcxImage, FailedWritesAreReported) {
@@ -229,8 +229,8 @@ TEST_F(LoadScreen, DrawsTheBackgroundAndFreesTheMap) {
 
 TEST_F(LoadScreen, Errors) {
     write_file("text.map", Bytes(10, 'x'));
-    EXPECT_STORE_ERROR(143, call(B_LOAD_SCREEN, bi_load_screen, {name("missing.map")}));
-    EXPECT_STORE_ERROR(144, call(B_LOAD_SCREEN, bi_load_screen, {name("text.map")}));
+    EXPECT_RUNTIME_ERROR(143, call(B_LOAD_SCREEN, bi_load_screen, {name("missing.map")}));
+    EXPECT_RUNTIME_ERROR(144, call(B_LOAD_SCREEN, bi_load_screen, {name("text.map")}));
     EXPECT_EQ(call_silenced(B_LOAD_SCREEN, bi_load_screen, {name("missing.map")}), 0);
 }
 

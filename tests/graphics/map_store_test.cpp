@@ -28,7 +28,7 @@ TEST_F(Maps, CodesFollowTheCursorAndWrapAfter1999) {
 
 TEST_F(Maps, NoFreeCodeIsAnError) {
     for (int32_t c = 1000; c < 2000; c++) ASSERT_EQ(new_map(1, 1, 0, 0, 1), c);
-    EXPECT_STORE_ERROR(100, new_map(2, 2, 0, 0, 1));
+    EXPECT_RUNTIME_ERROR(100, new_map(2, 2, 0, 0, 1));
     const int32_t cursor = next_map_code;
     uint8_t* before = g[0].code_table[1234];
     EXPECT_EQ(call_silenced(B_NEW_MAP, bi_new_map, {2, 2, 0, 0, 1}), 0);
@@ -82,9 +82,9 @@ TEST_F(Maps, NewMapErrors) {
         EXPECT_EQ(g[0].code_table[1000], nullptr) << what;
     }
     // Which error each raises (one death test per error number).
-    EXPECT_STORE_ERROR(153, new_map(32769, 1, 0, 0, 0));
-    EXPECT_STORE_ERROR(154, new_map(10, 10, 0, 0, 256));
-    EXPECT_STORE_ERROR(155, new_map(10, 10, 10, 0, 0));
+    EXPECT_RUNTIME_ERROR(153, new_map(32769, 1, 0, 0, 0));
+    EXPECT_RUNTIME_ERROR(154, new_map(10, 10, 0, 0, 256));
+    EXPECT_RUNTIME_ERROR(155, new_map(10, 10, 10, 0, 0));
 }
 
 TEST_F(Maps, UnloadOnlyTouchesMapCodes) {

@@ -232,7 +232,7 @@ TEST_F(PcxFile, DamagedFileRaisesError144) {
     Bytes file = gfx::pcx_header(0, 0, 3, 1, 4);
     file.insert(file.end(), {0xC4, 1});
     write_file("short.pcx", file);
-    EXPECT_STORE_ERROR(144, load_map("short.pcx"));
+    EXPECT_RUNTIME_ERROR(144, load_map("short.pcx"));
 }
 
 }  // namespace

@@ -23,16 +23,8 @@
 #include "runtime/interpreter.h"
 #include "runtime/memory.h"
 #include "tests/graphics/graphic_fixtures.h"
+#include "tests/runtime/expect_error.h"
 
-// Expects `body` to end the program with run-time error n.
-#define EXPECT_STORE_ERROR(n, body)                            \
-    EXPECT_EXIT(                                               \
-        {                                                      \
-            dup2(2, 1);                                        \
-            body;                                              \
-            std::exit(0);                                      \
-        },                                                     \
-        ::testing::ExitedWithCode(26), "Error " #n " ")
 
 namespace storetest {
 

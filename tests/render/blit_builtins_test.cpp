@@ -29,7 +29,7 @@ int32_t call_silenced(int32_t number, void (*handler)(), std::initializer_list<i
 }
 
 #define EXPECT_CALL_ERROR(n, number, handler, ...) \
-    EXPECT_RENDER_ERROR(n, call(number, handler, {__VA_ARGS__}))
+    EXPECT_RUNTIME_ERROR(n, call(number, handler, {__VA_ARGS__}))
 
 // A 320x200 screen whose background and frame are both busy.
 class BlitBuiltins : public RenderTest {

@@ -22,20 +22,12 @@
 #include "runtime/interpreter.h"
 #include "runtime/memory.h"
 #include "video/video.h"
+#include "tests/runtime/expect_error.h"
 
 namespace rendertest {
 
 using namespace qor;
 
-// Expects `body` to end the program with run-time error n.
-#define EXPECT_RENDER_ERROR(n, body)                           \
-    EXPECT_EXIT(                                               \
-        {                                                      \
-            dup2(2, 1);                                        \
-            body;                                              \
-            std::exit(0);                                      \
-        },                                                     \
-        ::testing::ExitedWithCode(26), "Error " #n " ")
 
 // A graph as the test sees it: pixels row-major and the reference point.
 struct Pic {
