@@ -34,6 +34,7 @@ class PathBuiltins : public ::testing::Test {
         // An L-shaped corridor of ten-pixel cells, and a map too wide.
         l_shape = add_map_rows({".....", "####.", "####.", "####."});
         wide = add_blank_map(255, 2);
+        empty = add_blank_map(0, 3);
         for (int32_t k = 0; k < 16; k++) mem[BUF + k] = -1;
     }
     void TearDown() override {
@@ -61,7 +62,7 @@ class PathBuiltins : public ::testing::Test {
     }
     std::vector<int32_t> buffer(int32_t words) { return std::vector<int32_t>(mem + BUF, mem + BUF + words); }
 
-    int32_t l_shape = 0, wide = 0;
+    int32_t l_shape = 0, wide = 0, empty = 0;
 };
 
 TEST_F(PathBuiltins, PathFindWritesTheWayPointsIntoTheImage) {
@@ -128,7 +129,7 @@ TEST_F(PathBuiltins, ShortOrNegativeBuffersWriteNothing) {
 struct BadCall {
     const char* what;
     int32_t error;
-    std::vector<int32_t> args;  // graph code -1 stands for the L-shaped map, -2 for the wide one
+    std::vector<int32_t> args;  // graph code -1 stands for the L-shaped map, -2 the wide one, -3 the empty one
 };
 
 const std::vector<BadCall> BAD_CALLS = {
@@ -148,11 +149,13 @@ const std::vector<BadCall> BAD_CALLS = {
     {"file not loaded", 111, {0, 5, 1, 10, 45, 35, BUF, 8}},
     {"graph missing", 121, {0, 0, 1999, 10, 45, 35, BUF, 8}},
     {"map 255 cells wide", 152, {0, 0, -2, 10, 45, 5, BUF, 8}},
+    {"map 0 cells wide", 152, {0, 0, -3, 10, 0, 0, BUF, 8}},
 };
 
-void fill_codes(std::vector<int32_t>& a, int32_t l_shape, int32_t wide) {
+void fill_codes(std::vector<int32_t>& a, int32_t l_shape, int32_t wide, int32_t empty) {
     if (a[2] == -1) a[2] = l_shape;
     if (a[2] == -2) a[2] = wide;
+    if (a[2] == -3) a[2] = empty;
 }
 
 int32_t call_path_find(const std::vector<int32_t>& a, bool silenced) {
@@ -163,7 +166,7 @@ int32_t call_path_find(const std::vector<int32_t>& a, bool silenced) {
 TEST_F(PathBuiltins, BadArgumentsRaiseTheirErrors) {
     stand_at(5, 5);
     for (BadCall c : BAD_CALLS) {
-        fill_codes(c.args, l_shape, wide);
+        fill_codes(c.args, l_shape, wide, empty);
         SCOPED_TRACE(c.what);
         switch (c.error) {
             case 122: EXPECT_RUNTIME_ERROR(122, call_path_find(c.args, false)); break;
@@ -181,7 +184,7 @@ TEST_F(PathBuiltins, BadArgumentsRaiseTheirErrors) {
 TEST_F(PathBuiltins, IgnoredErrorsGiveZeroAndWriteNothing) {
     stand_at(5, 5);
     for (BadCall c : BAD_CALLS) {
-        fill_codes(c.args, l_shape, wide);
+        fill_codes(c.args, l_shape, wide, empty);
         EXPECT_EQ(call_path_find(c.args, true), 0) << c.what;
         // path_line and path_free share the map checks (no buffer).
         if (c.error != 122) {
