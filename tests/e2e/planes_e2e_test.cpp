@@ -339,4 +339,28 @@ end
     EXPECT_EQ(first_difference(dump_of("planes_mode7", game), want), "");
 }
 
+// The two examples run headless, and their planes fill the screen: the
+// world's window covers it, the floor covers everything below the horizon.
+TEST(PlanesComposed, TheExamplesRun) {
+    struct Example {
+        const char* name;
+        int first_row;  // the plane's pixels start here
+    } examples[] = {{"world", 0}, {"floor7", 70}};
+    for (const Example& ex : examples) {
+        SCOPED_TRACE(ex.name);
+        std::string dir = e2e::fresh_dir(std::string("example_") + ex.name);
+        std::string qor = e2e::assemble(dir, ex.name, e2e::read_file(std::string(EXAMPLES_DIR) + "/" + ex.name + ".qasm"));
+        ASSERT_FALSE(qor.empty());
+        e2e::RunResult r = e2e::run_game(qor, {}, {{"QORVANE_MAX_FRAMES", "60"}, {"QORVANE_SHOT", dir + "/shot.pcx"}}, dir);
+        EXPECT_EQ(r.status, 26) << r.out << r.err;
+        EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
+        pcxtest::Image img;
+        ASSERT_EQ(pcxtest::read_pcx(e2e::read_file(dir + "/shot.pcx"), img), "");
+        ASSERT_EQ(img.width, W);
+        size_t black = 0;
+        for (size_t i = size_t(ex.first_row) * W; i < img.pixels.size(); i++) black += img.pixels[i] == 0;
+        EXPECT_EQ(black, 0u);
+    }
+}
+
 }  // namespace
