@@ -70,6 +70,13 @@ void call(void (*handler)(), std::initializer_list<int32_t> args) {
 int32_t* scroll_rec(int n) { return mem + G_scroll + SCROLL_RECORD_WORDS * n; }
 int32_t* m7_rec(int n) { return mem + G_m7 + M7_RECORD_WORDS * n; }
 
+// The other cases keep one record (the mode-7 camera), so that their
+// sprite passes cost next to nothing.
+void show_processes(int n) {
+    for (int i = 1; i < MAX_PROCESSES; i++) mem[FIRST + i * LEN + L_status] = i < n ? ST_ALIVE : ST_FREE;
+    id_end = FIRST + (n > 1 ? n - 1 : 0) * LEN;
+}
+
 void setup() {
     static bool done = false;
     if (done) return;
@@ -92,7 +99,6 @@ void setup() {
     // Process records for the sprite pass: all in plane 0, spread over it.
     iloc_len = LEN;
     id_start = FIRST;
-    id_end = FIRST + (MAX_PROCESSES - 1) * LEN;
     for (int i = 0; i < MAX_PROCESSES; i++) {
         int32_t p = FIRST + i * LEN;
         std::memset(mem + p, 0, FIXED_LOCAL_WORDS * sizeof(int32_t));
@@ -105,6 +111,7 @@ void setup() {
         mem[p + L_pos_x] = (i * 37) % 1024;
         mem[p + L_pos_y] = (i * 91) % 1024;
     }
+    show_processes(0);
 
     big = SDL_CreateRGBSurface(SDL_SWSURFACE, BIG, BIG, 8, 0, 0, 0, 0);
     sdl_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SW, SH, 8, 0, 0, 0, 0);
@@ -229,9 +236,6 @@ BENCHMARK(BM_Mode7_Floor);
 
 // The sprite pass of a plane holding n processes (16x16 dots, a third of
 // them on screen at any time is not the point: the pass's own cost is).
-void show_processes(int n) {
-    for (int i = 0; i < MAX_PROCESSES; i++) mem[FIRST + i * LEN + L_status] = i < n ? ST_ALIVE : ST_FREE;
-}
 
 void BM_PlaneSprites(benchmark::State& state) {
     setup();

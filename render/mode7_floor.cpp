@@ -60,10 +60,24 @@ void outside_run(const Mode7Plane& p, uint8_t backdrop, uint8_t* dst, int32_t n,
     }
 }
 
+// The hot loop: every pixel of the interval lies on the map, so no test.
+// Unrolled by four: the loop's own count and branch would otherwise be a
+// quarter of the work.
 void map_run(const Mode7Plane& p, uint8_t* dst, int32_t n, RowWalk w) {
     const uint8_t* map = p.map;
     const size_t mw = size_t(p.mw);
-    for (int32_t i = 0; i < n; i++, w.x += w.ux, w.y += w.uy) dst[i] = map[size_t(w.y >> 16) * mw + (w.x >> 16)];
+    uint32_t x = w.x, y = w.y;
+    const uint32_t ux = w.ux, uy = w.uy;
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        dst[i] = map[size_t(y >> 16) * mw + (x >> 16)];
+        dst[i + 1] = map[size_t((y + uy) >> 16) * mw + ((x + ux) >> 16)];
+        dst[i + 2] = map[size_t((y + 2 * uy) >> 16) * mw + ((x + 2 * ux) >> 16)];
+        dst[i + 3] = map[size_t((y + 3 * uy) >> 16) * mw + ((x + 3 * ux) >> 16)];
+        x += 4 * ux;
+        y += 4 * uy;
+    }
+    for (; i < n; i++, x += ux, y += uy) dst[i] = map[size_t(y >> 16) * mw + (x >> 16)];
 }
 
 // The rule as written, one test per pixel: for rows whose walk wraps

@@ -46,7 +46,7 @@ const uint8_t* plane_graph(int32_t file, int32_t code) {
 bool open_layer(int32_t i, const uint8_t* r, int32_t flags) {
     const ScrollRuntime& s = iscroll[snum];
     ScrollLayer& l = scroll_plane[snum].layer[i];
-    l.buffer = static_cast<uint8_t*>(std::malloc(size_t(s.an) * size_t(s.al)));
+    l.buffer = static_cast<uint8_t*>(std::malloc(2 * size_t(s.an) * size_t(s.al)));
     if (!l.buffer) return false;
     l.pixels = graph_pixels(r);
     l.gw = graph_width(r);

@@ -2,10 +2,10 @@
 // processes that live in it.
 //
 // A two-layer plane is composited sixteen pixels at a time (the foreground
-// where it is opaque, else the background) by the same branch-free kernel
-// as the sprite blitter, so it needs no table of the foreground's
-// transparent and opaque runs: the cost per row is the same whatever the
-// row's shape, and nothing has to be kept up to date as the plane moves.
+// where it is opaque, else the background) in one branch-free pass, so it
+// needs no table of the foreground's transparent and opaque runs: the cost
+// per row is the same whatever the row's shape, and nothing has to be kept
+// up to date as the plane moves.
 #include <cstring>
 
 #include "render/render.h"
@@ -30,29 +30,29 @@ Visible visible_part(const ScrollRuntime& s) {
     return {cut(j0, s.an), cut(j1, s.an), cut(k0, s.al), cut(k1, s.al)};
 }
 
-// Pointer to view pixel (j, k) and how many pixels follow it contiguously
-// in the buffer, up to the view row's end.
-const uint8_t* view_at(const ScrollLayer& l, int32_t w, int32_t h, int32_t j, int32_t k, int32_t& run) {
-    int32_t bx = (l.ox + j) % w;
-    run = w - bx;
-    return l.buffer + size_t((l.oy + k) % h) * size_t(w) + size_t(bx);
-}
-
-// View columns [j0, j1) of row k of `l` through `put(dst, src, n)`.
-template <typename Put>
-void row_pieces(const ScrollLayer& l, int32_t w, int32_t h, int32_t k, int32_t j0, int32_t j1, uint8_t* dst,
-                Put put) {
-    for (int32_t j = j0; j < j1;) {
-        int32_t run;
-        const uint8_t* src = view_at(l, w, h, j, k, run);
-        int32_t n = j1 - j < run ? j1 - j : run;
-        put(dst + (j - j0), src, n);
-        j += n;
+// d[i] = f[i] where it is opaque, else b[i]: sixteen pixels at a time, a
+// last partial block overlapping the one before (it only writes what the
+// rule gives anyway).
+void select_row(uint8_t* d, const uint8_t* f, const uint8_t* b, int32_t n) {
+    auto block = [&](ptrdiff_t i) {
+        pix16 fv = load16(f + i);
+        pix16 keep = pix16(fv == pix16{});  // all ones where the front is transparent
+        store16(d + i, (load16(b + i) & keep) | fv);
+    };
+    if (n >= 16) {
+        ptrdiff_t i = 0;
+        for (; i + 16 <= n; i += 16) block(i);
+        if (i < n) block(n - 16);
+        return;
     }
+    for (int32_t i = 0; i < n; i++) d[i] = f[i] ? f[i] : b[i];
 }
 
-void copy_piece(uint8_t* d, const uint8_t* s, int32_t n) { std::memcpy(d, s, size_t(n)); }
-void overlay_piece(uint8_t* d, const uint8_t* s, int32_t n) { opaque_row<false>(d, s, n); }
+// View row k of a layer, from view column j on: contiguous, since every
+// buffer row is stored twice side by side.
+const uint8_t* view_row(const ScrollLayer& l, int32_t w, int32_t buffer_row, int32_t j) {
+    return l.buffer + size_t(buffer_row) * 2 * size_t(w) + size_t(l.ox + j);
+}
 
 template <int LAYERS>
 void draw_plane() {
@@ -61,11 +61,19 @@ void draw_plane() {
     if (!p.layer[0].buffer || (LAYERS == 2 && !p.layer[1].buffer)) return;
     Visible v = visible_part(s);
     if (v.empty()) return;
-    const int32_t w = s.an, h = s.al;
-    for (int32_t k = v.k0; k < v.k1; k++) {
-        uint8_t* dst = copia + size_t(s.y + k) * size_t(vga_an) + size_t(s.x + v.j0);
-        if (LAYERS == 2) row_pieces(p.layer[1], w, h, k, v.j0, v.j1, dst, copy_piece);
-        row_pieces(p.layer[0], w, h, k, v.j0, v.j1, dst, LAYERS == 2 ? overlay_piece : copy_piece);
+    const int32_t w = s.an, h = s.al, n = v.j1 - v.j0;
+    const ScrollLayer& front = p.layer[0];
+    const ScrollLayer& back = p.layer[LAYERS - 1];
+    int32_t fr = (front.oy + v.k0) % h, br = (back.oy + v.k0) % h;
+    uint8_t* dst = copia + size_t(s.y + v.k0) * size_t(vga_an) + size_t(s.x + v.j0);
+    for (int32_t k = v.k0; k < v.k1; k++, dst += vga_an) {
+        if (LAYERS == 2) {
+            select_row(dst, view_row(front, w, fr, v.j0), view_row(back, w, br, v.j0), n);
+            if (++br == h) br = 0;
+        } else {
+            std::memcpy(dst, view_row(front, w, fr, v.j0), size_t(n));
+        }
+        if (++fr == h) fr = 0;
     }
 }
 

@@ -7,8 +7,9 @@
 // x mod W onwards, continuing at column 0 (x, y the layer's position, W x H
 // the graph). A move of dx columns then only moves the origin and writes
 // the dx columns that come into view (the same for rows), so scrolling
-// costs in proportion to the distance moved; every view row is at most
-// two block copies out of the buffer.
+// costs in proportion to the distance moved. Each buffer row is stored
+// twice, side by side (2w bytes), so every view row is one contiguous run
+// of w bytes starting at column ox: one block copy to draw it.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@
 namespace qor {
 
 struct ScrollLayer {
-    uint8_t* buffer = nullptr;          // w * h bytes while the plane is on
+    uint8_t* buffer = nullptr;          // 2w * h bytes while the plane is on
     const uint8_t* pixels = nullptr;    // the graph's pixels
     int32_t gw = 0, gh = 0;             // the graph's size
     bool wrap_x = false, wrap_y = false;

@@ -1,6 +1,6 @@
 // The ring buffers of the scroll planes: complete redraws and incremental
 // moves of one layer. Every write fetches from the graph with the
-// coordinates reduced modulo its size once per row piece, never per pixel.
+// coordinates reduced modulo its size once per block, never per pixel.
 #include <cstdlib>
 #include <cstring>
 
@@ -19,10 +19,9 @@ int32_t floor_mod(int64_t a, int32_t m) {
     return int32_t(r < 0 ? r + m : r);
 }
 
-// `len` pixels of graph row `row` from column `gx` on, repeating the row
-// as often as needed.
-void fetch_span(uint8_t* dst, const uint8_t* row, int32_t gw, int64_t gx, int32_t len) {
-    int32_t from = floor_mod(gx, gw);
+// `len` pixels of a graph row from column `from` (0 <= from < gw) on,
+// repeating the row as often as needed.
+void fetch_span(uint8_t* dst, const uint8_t* row, int32_t gw, int32_t from, int32_t len) {
     while (len > 0) {
         int32_t n = gw - from < len ? gw - from : len;
         std::memcpy(dst, row + from, size_t(n));
@@ -32,15 +31,36 @@ void fetch_span(uint8_t* dst, const uint8_t* row, int32_t gw, int64_t gx, int32_
     }
 }
 
-// View columns [j0, j1) of view row k, from graph row gy (any integer) and
-// graph column x + j0: at most two pieces of the buffer row.
-void write_view_row(ScrollLayer& l, int32_t w, int32_t h, int32_t k, int64_t gy, int32_t j0, int32_t j1) {
-    const uint8_t* row = l.pixels + size_t(floor_mod(gy, l.gh)) * size_t(l.gw);
-    uint8_t* brow = l.buffer + size_t((l.oy + k) % h) * size_t(w);
-    int32_t b0 = (l.ox + j0) % w;
-    int32_t first = w - b0 < j1 - j0 ? w - b0 : j1 - j0;
-    fetch_span(brow + b0, row, l.gw, int64_t(l.x) + j0, first);
-    if (first < j1 - j0) fetch_span(brow, row, l.gw, int64_t(l.x) + j0 + first, j1 - j0 - first);
+// View rows [k0, k1) and columns [j0, j1) of layer `l` from its graph at
+// its position. Every modulo is taken once per call, not per row: the
+// buffer and graph rows advance one by one, and each view row is at most
+// two pieces of its buffer row, which start at the same columns in every
+// row.
+void write_block(ScrollLayer& l, int32_t w, int32_t h, int32_t k0, int32_t k1, int32_t j0, int32_t j1) {
+    if (k0 >= k1 || j0 >= j1) return;
+    const int32_t n = j1 - j0, b0 = (l.ox + j0) % w;
+    const int32_t first = w - b0 < n ? w - b0 : n;
+    const int32_t g0 = floor_mod(int64_t(l.x) + j0, l.gw), g1 = floor_mod(int64_t(l.x) + j0 + first, l.gw);
+    int32_t gy = floor_mod(int64_t(l.y) + k0, l.gh), br = (l.oy + k0) % h;
+    for (int32_t k = k0; k < k1; k++) {
+        const uint8_t* row = l.pixels + size_t(gy) * size_t(l.gw);
+        uint8_t* brow = l.buffer + size_t(br) * 2 * size_t(w);
+        // Each buffer row is kept twice over, so that every view row is
+        // one contiguous run from its origin column.
+        if (first <= 8 && g0 + first <= l.gw) {
+            // The few pixels of a column move, copied in place.
+            for (int32_t i = 0; i < first; i++) brow[b0 + i] = brow[w + b0 + i] = row[g0 + i];
+        } else {
+            fetch_span(brow + b0, row, l.gw, g0, first);
+            fetch_span(brow + w + b0, row, l.gw, g0, first);
+        }
+        if (first < n) {
+            fetch_span(brow, row, l.gw, g1, n - first);
+            fetch_span(brow + w, row, l.gw, g1, n - first);
+        }
+        if (++gy == l.gh) gy = 0;
+        if (++br == h) br = 0;
+    }
 }
 
 int64_t distance(int64_t a, int64_t b) { return a > b ? a - b : b - a; }
@@ -84,7 +104,7 @@ void set_scroll(int32_t layer, int64_t x, int64_t y) {
     l->ox = l->oy = 0;
     l->x = clamp_position(x, l->wrap_x, l->gw, w);
     l->y = clamp_position(y, l->wrap_y, l->gh, h);
-    for (int32_t k = 0; k < h; k++) write_view_row(*l, w, h, k, int64_t(l->y) + k, 0, w);
+    write_block(*l, w, h, 0, h, 0, w);
     publish_scroll_position(layer);
 }
 
@@ -103,18 +123,18 @@ void move_scroll(int32_t layer, int64_t dx, int64_t dy) {
     l->ox = floor_mod(int64_t(l->ox) + step, w);
     l->x = nx;
     if (step > 0)
-        for (int32_t k = 0; k < h; k++) write_view_row(*l, w, h, k, int64_t(l->y) + k, w - step, w);
+        write_block(*l, w, h, 0, h, w - step, w);
     else if (step < 0)
-        for (int32_t k = 0; k < h; k++) write_view_row(*l, w, h, k, int64_t(l->y) + k, 0, -step);
+        write_block(*l, w, h, 0, h, 0, -step);
 
     // Then rows, at the new column.
     step = int32_t(int64_t(ny) - l->y);
     l->oy = floor_mod(int64_t(l->oy) + step, h);
     l->y = ny;
     if (step > 0)
-        for (int32_t k = h - step; k < h; k++) write_view_row(*l, w, h, k, int64_t(l->y) + k, 0, w);
+        write_block(*l, w, h, h - step, h, 0, w);
     else if (step < 0)
-        for (int32_t k = 0; k < -step; k++) write_view_row(*l, w, h, k, int64_t(l->y) + k, 0, w);
+        write_block(*l, w, h, 0, -step, 0, w);
     publish_scroll_position(layer);
 }
 
