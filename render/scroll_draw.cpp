@@ -48,6 +48,18 @@ void select_row(uint8_t* d, const uint8_t* f, const uint8_t* b, int32_t n) {
     for (int32_t i = 0; i < n; i++) d[i] = f[i] ? f[i] : b[i];
 }
 
+// A copy of one view row, inline: rows are a few hundred bytes, where a
+// call to memcpy costs as much as the copy.
+void copy_row(uint8_t* d, const uint8_t* s, int32_t n) {
+    if (n >= 16) {
+        ptrdiff_t i = 0;
+        for (; i + 16 <= n; i += 16) store16(d + i, load16(s + i));
+        if (i < n) store16(d + n - 16, load16(s + n - 16));
+        return;
+    }
+    std::memcpy(d, s, size_t(n));
+}
+
 // View row k of a layer, from view column j on: contiguous, since every
 // buffer row is stored twice side by side.
 const uint8_t* view_row(const ScrollLayer& l, int32_t w, int32_t buffer_row, int32_t j) {
@@ -71,7 +83,7 @@ void draw_plane() {
             select_row(dst, view_row(front, w, fr, v.j0), view_row(back, w, br, v.j0), n);
             if (++br == h) br = 0;
         } else {
-            std::memcpy(dst, view_row(front, w, fr, v.j0), size_t(n));
+            copy_row(dst, view_row(front, w, fr, v.j0), n);
         }
         if (++fr == h) fr = 0;
     }
