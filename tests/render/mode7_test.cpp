@@ -226,6 +226,42 @@ TEST_F(Mode7, AProcessStandsOnItsPixelOfTheFloorFromEveryDirection) {
     }
 }
 
+TEST_F(Mode7, PositionDivisorsDivideTheCameraAndTheProcesses) {
+    // The same scene as positions divided by 3 (camera) and 5 (process):
+    // the same floor, the same process box.
+    Pic map = painted(256, 256, map_colour);
+    add_graph(0, 1, map);
+    add_graph(0, 2, numbered(4, 4));
+    ASSERT_EQ(start(0, 1, 0, 0, 100), 0);
+    camera(0, 32, 20, 256, 60, 90, 30000);
+    stander(1, 2, 110, 70);
+    pinta_m7(0);
+    const Target plain = screen;
+    const int32_t side = mem[rec(1) + L_view_side], depth = mem[rec(1) + L_view_depth];
+    camera(0, 32, 20, 256, 180, 270, 30000);
+    mem[cam + L_coord_denominator] = 3;
+    stander(1, 2, 550, 350);
+    mem[rec(1) + L_coord_denominator] = 5;
+    pinta_m7(0);
+    EXPECT_EQ(first_difference(screen, plain), "");
+    EXPECT_EQ(mem[rec(1) + L_view_side], side);
+    EXPECT_EQ(mem[rec(1) + L_view_depth], depth);
+}
+
+TEST_F(Mode7, ViewSideIsPositiveToTheCamerasRight) {
+    add_graph(0, 1, painted(64, 64, map_colour));
+    add_graph(0, 2, numbered(1, 1));
+    ASSERT_EQ(start(0, 1, 0, 0, 100), 0);
+    camera(0, 32, 0, 256, 0, 0, 0);  // facing +x: its right hand is +y
+    for (int32_t y : {10, -10}) {
+        stander(1, 2, 40, y);
+        pinta_m7(0);
+        // 10 pixels aside at 40 ahead: 160 sixteenths, K * 10 / 40 = 64 columns.
+        EXPECT_NEAR(mem[rec(1) + L_view_side], 16 * y, 1);
+        EXPECT_NEAR(x0s, 160 + 64 * y / 10, 1);
+    }
+}
+
 TEST_F(Mode7, TheCameraRotationIsNormalisedInPlace) {
     add_graph(0, 1, painted(8, 8, map_colour));
     ASSERT_EQ(start(0, 1, 0, 0, 100), 0);
