@@ -277,7 +277,7 @@ TEST_F(ScrollPlanes, StartsAtControlPointZeroOrTheOrigin) {
 
 // ---- Cameras ----
 
-class Cameras : public ScrollPlanes {
+class ScrollCameras : public ScrollPlanes {
    protected:
     const int32_t cam = rec(0);
     void SetUp() override {
@@ -306,7 +306,7 @@ class Cameras : public ScrollPlanes {
     Pic front_, back_;
 };
 
-TEST_F(Cameras, WithoutRegionsTheCameraIsCentredAndTheCentreIsClamped) {
+TEST_F(ScrollCameras, WithoutRegionsTheCameraIsCentredAndTheCentreIsClamped) {
     follow(-1, -1, 0);
     camera_at(100, 80);
     draw(0);
@@ -323,7 +323,7 @@ TEST_F(Cameras, WithoutRegionsTheCameraIsCentredAndTheCentreIsClamped) {
     EXPECT_EQ(front(), std::make_pair(80, 65));
 }
 
-TEST_F(Cameras, TheInnerRegionIsADeadZone) {
+TEST_F(ScrollCameras, TheInnerRegionIsADeadZone) {
     window(5, 20, 10, 16, 12);  // screen x 20..35, y 10..21
     follow(5, -1, 0);
     camera_at(20, 10);  // screen (28, 14): inside
@@ -337,7 +337,7 @@ TEST_F(Cameras, TheInnerRegionIsADeadZone) {
     EXPECT_EQ(front(), std::make_pair(0, 2));
 }
 
-TEST_F(Cameras, InsideTheOuterRegionTheSpeedLimitsLeavingItDragsAtOnce) {
+TEST_F(ScrollCameras, InsideTheOuterRegionTheSpeedLimitsLeavingItDragsAtOnce) {
     window(5, 8, 4, 40, 30);  // the whole window: the camera may go anywhere in it
     window(6, 26, 17, 4, 4);  // the inner region around the centre
     follow(6, 5, 4);
@@ -355,7 +355,7 @@ TEST_F(Cameras, InsideTheOuterRegionTheSpeedLimitsLeavingItDragsAtOnce) {
     EXPECT_EQ(front().first, 13 + 32);
 }
 
-TEST_F(Cameras, TheBackgroundMovesByTheParallaxRatioTruncatedPerFrame) {
+TEST_F(ScrollCameras, TheBackgroundMovesByTheParallaxRatioTruncatedPerFrame) {
     follow(-1, -1, 0, true, 200);
     camera_at(20, 15);  // centred at (0, 0): nothing moves
     draw(0);
@@ -378,7 +378,7 @@ TEST_F(Cameras, TheBackgroundMovesByTheParallaxRatioTruncatedPerFrame) {
     EXPECT_EQ(back(), std::make_pair(0, 3)) << "2 - 10 clamps to 0";
 }
 
-TEST_F(Cameras, ACameraThatIsNotALiveProcessFreezesThePlane) {
+TEST_F(ScrollCameras, ACameraThatIsNotALiveProcessFreezesThePlane) {
     follow(-1, -1, 0);
     camera_at(100, 80);
     draw(0);
@@ -400,7 +400,7 @@ TEST_F(Cameras, ACameraThatIsNotALiveProcessFreezesThePlane) {
     EXPECT_EQ(front(), std::make_pair(180, 185));
 }
 
-TEST_F(Cameras, HugeCameraPositionsOnARepeatingPlaneStayInsideTheBuffers) {
+TEST_F(ScrollCameras, HugeCameraPositionsOnARepeatingPlaneStayInsideTheBuffers) {
     ASSERT_EQ(start(0, 1, 2, 1, 15), 0);
     record(0)[1] = cam;
     record(0)[2] = 1;  // the background moves 100 times as far
@@ -417,7 +417,7 @@ TEST_F(Cameras, HugeCameraPositionsOnARepeatingPlaneStayInsideTheBuffers) {
 
 // ---- The built-ins ----
 
-class Builtins : public ScrollPlanes {
+class ScrollBuiltins : public ScrollPlanes {
    protected:
     void SetUp() override {
         ScrollPlanes::SetUp();
@@ -429,7 +429,7 @@ class Builtins : public ScrollPlanes {
 
 #define EXPECT_CALL_ERROR(n, number, handler, ...) EXPECT_RUNTIME_ERROR(n, call(number, handler, {__VA_ARGS__}))
 
-TEST_F(Builtins, BadArgumentsRaiseTheirErrors) {
+TEST_F(ScrollBuiltins, BadArgumentsRaiseTheirErrors) {
     window(3, 5, 5, 0, 10);
     window(4, 5, 5, 10, 0);
     EXPECT_CALL_ERROR(107, B_START_SCROLL, bi_start_scroll, 10, 0, 1, 0, 1, 0);
@@ -446,7 +446,7 @@ TEST_F(Builtins, BadArgumentsRaiseTheirErrors) {
     EXPECT_CALL_ERROR(112, B_START_SCROLL, bi_start_scroll, 0, 0, 0, 7, 1, 0);
 }
 
-TEST_F(Builtins, AGraphWithoutPixelsCountsAsNoGraph) {
+TEST_F(ScrollBuiltins, AGraphWithoutPixelsCountsAsNoGraph) {
     // Sizes of 0 would leave nothing to repeat across the window.
     uint8_t* empty = alloc_map_record(0, 5, 0);
     ASSERT_NE(empty, nullptr);
@@ -459,7 +459,7 @@ TEST_F(Builtins, AGraphWithoutPixelsCountsAsNoGraph) {
     free_map_record(empty);
 }
 
-TEST_F(Builtins, StartingAnActivePlaneStopsItFirstAndAnErrorLeavesItOff) {
+TEST_F(ScrollBuiltins, StartingAnActivePlaneStopsItFirstAndAnErrorLeavesItOff) {
     EXPECT_EQ(start(4, 1, 2, 1, 0), 0);
     EXPECT_EQ(iscroll[4].on, 2);
     EXPECT_EQ(start(4, 0, 1, 1, 0), 4) << "the background alone becomes a one-layer plane";
@@ -476,7 +476,7 @@ TEST_F(Builtins, StartingAnActivePlaneStopsItFirstAndAnErrorLeavesItOff) {
     EXPECT_EQ(first_difference(screen, Target(SW, SH)), "");
 }
 
-TEST_F(Builtins, StoppingRemovesTheProcessesNoPlaneShows) {
+TEST_F(ScrollBuiltins, StoppingRemovesTheProcessesNoPlaneShows) {
     ASSERT_EQ(start(1, 1, 0, 1, 0), 0);
     ASSERT_EQ(start(2, 1, 0, 1, 0), 0);
     struct Proc {
@@ -509,7 +509,7 @@ TEST_F(Builtins, StoppingRemovesTheProcessesNoPlaneShows) {
     EXPECT_EQ(mem[rec(2) + L_status], ST_FREE);
 }
 
-TEST_F(Builtins, WindowsOutsideTheScreenAreCut) {
+TEST_F(ScrollBuiltins, WindowsOutsideTheScreenAreCut) {
     // A region made for a larger screen.
     region[7] = {SW - 10, SW + 30, -6, 20};
     Pic pic = numbered(40, 30);
@@ -518,7 +518,7 @@ TEST_F(Builtins, WindowsOutsideTheScreenAreCut) {
     EXPECT_EQ(first_difference(screen, expected(iscroll[0], pic, 0, 0)), "");
 }
 
-TEST_F(Builtins, PlanePointsConvertToTheScreenThroughOneFunction) {
+TEST_F(ScrollBuiltins, PlanePointsConvertToTheScreenThroughOneFunction) {
     window(2, 10, 6, 20, 10);
     ASSERT_EQ(start(5, 1, 0, 2, 0), 0);
     record(5)[6] = 7;
