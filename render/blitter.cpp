@@ -5,6 +5,7 @@
 
 #include "graphics/graphic_store.h"
 #include "render/fixed_math.h"
+#include "render/plane_coords.h"
 #include "render/render.h"
 #include "runtime/errors.h"
 #include "runtime/image_layout.h"
@@ -162,10 +163,7 @@ void pinta_sprite() {
         x /= denominator;
         y /= denominator;
     }
-    if (plane) {
-        x = wrap_add(wrap_sub(x, plane->front_x), plane->x);
-        y = wrap_add(wrap_sub(y, plane->front_y), plane->y);
-    }
+    if (plane) scroll_plane_to_screen(snum, x, y);
     int32_t flags = mem[p + L_draw_flags], size = mem[p + L_scale];
     int32_t angle = table > 0 ? 0 : mem[p + L_rotation];  // a table only chooses the graph
     if (putsprite) {

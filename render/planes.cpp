@@ -1,5 +1,6 @@
 // The plane records and the table through which composition reaches the
-// layers. The scroll and mode-7 planes will own and extend the records.
+// layers. What else a plane holds (buffers, graphs) lives beside them in
+// `scroll_plane` (render/scroll_plane.h) and `m7_plane` (render/mode7.h).
 #include "render/layers.h"
 
 namespace qor {
