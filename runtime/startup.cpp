@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "files/files.h"
+#include "files/write_guard.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
 #include "library/maths.h"
@@ -130,6 +131,7 @@ void inicializacion() {
     load_system_palette();
     nueva_paleta();
     adaptar_paleta = 0;
+    settle_game_folder();
     busca_packfile();
     init_volcado();
     clear_open_files();
