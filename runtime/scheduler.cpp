@@ -150,7 +150,6 @@ int64_t frame_count = 0;
 
 void frame_start() {
     frame_count++;
-    watchdog_frame_started();
     mem[G_last_char] = 0;
     mem[G_last_key] = 0;
     deliver_scripted_events(frame_count);
@@ -192,6 +191,7 @@ void frame_start() {
 
     readmouse();
     if (mem[G_joystick_active] != 0) read_joy();
+    watchdog_frame_started();
 }
 
 namespace {

@@ -4,8 +4,8 @@
 // runaway loop would ignore closing the window, Control+Escape, Alt+X,
 // SIGINT and SIGTERM for ever.
 //
-// A ticker thread raises `watchdog_due` when no frame has started for a
-// tick (about a tenth of a second), and a quit signal raises it at once.
+// A ticker thread raises `watchdog_due` when the processes of a frame have
+// run for about a third of a second, and a quit signal raises it at once.
 // The interpreter tests it at every jump it takes and every process call,
 // a load and a branch that is never taken in a game that keeps its frames
 // coming; when taken, watchdog_fire() looks for the person's quit requests
@@ -20,7 +20,8 @@ extern std::atomic<bool> watchdog_due;
 
 // Starts the ticker (once; later calls do nothing).
 void start_watchdog();
-// Called at every frame start: the game is alive.
+// Called at the end of every frame start, when the frame's processes are
+// about to run: the game is alive.
 void watchdog_frame_started();
 // Raises the flag now. Safe in a signal handler.
 void watchdog_wake();

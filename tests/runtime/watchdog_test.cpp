@@ -1,10 +1,12 @@
-// The interpreter's side of the watchdog: a raised flag is looked at on the
-// next jump or process call; without a quit request the game runs on
-// untouched, with one it ends as a quit always ends it.
+// The watchdog's decision: without a quit request the game runs on, with
+// one a runaway loop ends as a quit always ends it.
 #include "runtime/watchdog.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "input/input.h"
 #include "runtime/memory.h"
@@ -16,52 +18,41 @@ using namespace qortest;
 
 namespace {
 
-// Counts RESULT up to 1000 in one frame.
-Code counting_loop() {
+TEST(Watchdog, WithoutAQuitRequestTheGameGoesOn) {
     Code c;
-    c.entry("main", 1, 0)
-        .label("loop")
-        .op(OP_PUSH, {RESULT})
-        .op(OP_INCPRE)
-        .op(OP_PUSH, {1000})
-        .op(OP_LT)
-        .op_to(OP_JF, "done")
-        .op_to(OP_JMP, "loop")
-        .label("done")
-        .op(OP_RET);
-    return c;
-}
-
-TEST(Watchdog, WithoutAQuitRequestTheProcessRunsOnUntouched) {
-    load_machine(counting_loop());
-    alt_x = 0;
-    watchdog_due.store(true);
-    run_frames(1);
-    EXPECT_EQ(mem[RESULT], 1000);
-    EXPECT_FALSE(watchdog_due.load()) << "the first jump taken looked at it";
-}
-
-TEST(Watchdog, AProcessCallLooksAtTheFlagToo) {
-    Code c;
-    c.entry("main", 1, 0).op_to(OP_CALLP, "child").op(OP_POP).op(OP_RET);
-    c.entry("child", 2, 0).op(OP_RET);
+    c.entry("main", 1, 0).op(OP_RET);
     load_machine(c);
     alt_x = 0;
+    watchdog_due.store(true);
+    watchdog_fire();
+    EXPECT_FALSE(watchdog_due.load()) << "looked at and lowered";
+}
+
+TEST(Watchdog, AFrameStartLowersAStaleFlag) {
+    Code c;
+    c.entry("main", 1, 0).op(OP_FRAME).op(OP_RET);
+    load_machine(c);
     watchdog_due.store(true);
     run_frames(1);
     EXPECT_FALSE(watchdog_due.load());
 }
 
+// The loop never ends by itself, so it is still spinning whenever the
+// helper raises the flag: the jump back sees it and the quit request read
+// at the frame start ends the game.
 TEST(Watchdog, AQuitRequestEndsARunawayLoopWithStatus26) {
     Code c;
     c.entry("main", 1, 0).label("spin").op_to(OP_JMP, "spin");
     EXPECT_EXIT(
         {
             load_machine(c);
-            alt_x = 1;  // the window was closed at the frame start
-            watchdog_due.store(true);
+            alt_x = 1;  // the window was closed: read at the frame start
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                watchdog_wake();
+            }).detach();
             run_frames(1);
-            _exit(0);  // not reached: the loop never ends by itself
+            _exit(0);  // not reached
         },
         ::testing::ExitedWithCode(26), "");
 }
