@@ -51,7 +51,8 @@ struct Hostile {
 };
 
 // The outer folder holds victim.txt; the game runs in outer/game, which has
-// a folder "sub" and a link "link.txt" to ../victim.txt.
+// a folder "sub", a link "link.txt" to ../victim.txt and a link "outer" to
+// the outer folder.
 const Hostile kHostile[] = {
     {"fopen_parent", R"(
     PUSH "../x"
@@ -98,6 +99,10 @@ const Hostile kHostile[] = {
     PUSH "victim.txt"
     CALLBD remove
     PUSH 0)", 0},
+    {"remove_through_linked_folder", R"(
+    PUSH "outer/*.txt"
+    CALLBD remove
+    PUSH 0)", 0},
     {"save_map_after_chdir", R"(
     PUSH ".."
     CALLBD chdir
@@ -121,6 +126,7 @@ TEST_P(Confinement, NothingOutsideTheGameFolderChanges) {
     fs::create_directories(game + "/sub");
     ASSERT_TRUE(e2e::write_file(outer + "/victim.txt", victim_text()));
     fs::create_symlink("../victim.txt", game + "/link.txt");
+    fs::create_symlink("..", game + "/outer");
 
     std::string body = h.body;
     for (size_t at; (at = body.find("OUTSIDE")) != std::string::npos;) body.replace(at, 7, outer);
