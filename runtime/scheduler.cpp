@@ -13,6 +13,7 @@
 #include "runtime/interpreter.h"
 #include "runtime/memory.h"
 #include "runtime/process_ops.h"
+#include "runtime/watchdog.h"
 
 namespace qor {
 
@@ -190,6 +191,7 @@ void frame_start() {
 
     readmouse();
     if (mem[G_joystick_active] != 0) read_joy();
+    watchdog_frame_started();
 }
 
 namespace {
