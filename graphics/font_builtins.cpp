@@ -52,6 +52,7 @@ int32_t load_font(int32_t name_value) {
     fi.space_width = m.space_width;
     font_top[slot] = m.top;
     fonts[slot] = font;
+    font_generation++;
     if (adaptar_paleta) {
         adaptar(font + FNT_PIXELS, int64_t(rb.size) - int64_t(FNT_PIXELS), font + FNT_PALETTE, nullptr);
         fi.adapted_crc = palcrc;
@@ -138,6 +139,7 @@ void bi_unload_fnt() {
     if (n < 1 || n >= MAX_FONTS || !fonts[n]) return;
     std::free(fonts[n]);
     fonts[n] = nullptr;
+    font_generation++;
 }
 
 void bi_write_in_map() { result(text_into_map(arg(0), arg(1), arg(2))); }

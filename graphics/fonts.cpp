@@ -16,6 +16,7 @@ namespace qor {
 uint8_t* fonts[MAX_FONTS];
 FontInfo f_i[MAX_FONTS];
 int32_t font_top[MAX_FONTS];
+uint32_t font_generation = 0;
 
 namespace {
 
@@ -37,6 +38,7 @@ void clear_font_table() {
     }
     std::memset(f_i, 0, sizeof f_i);
     std::memset(font_top, 0, sizeof font_top);
+    font_generation++;
 }
 
 void system_font() {
@@ -59,11 +61,13 @@ void system_font() {
     f_i[0].line_height = 8;
     font_top[0] = 0;
     last_c1 = 1;
+    font_generation++;
 }
 
 void recolour_system_font(int32_t old_lit, uint8_t white, uint8_t black) {
     if (!fonts[0]) return;
     uint8_t* px = fonts[0] + FNT_PIXELS;
+    font_generation++;
     // The shadow rule counts rows of 8, so a shadow may fall on the next
     // row's first pixel; i mod 8 = 7 at the last pixel keeps it inside.
     for (int i = 0; i < 256 * 48; i++) {
@@ -134,6 +138,7 @@ void checkpal_font(int32_t n) {
         if (same) std::memcpy(font, rb.data, length);
         std::free(rb.data);
         if (!same) return;
+        font_generation++;
         if (palette_crc(font + FNT_PALETTE) == palcrc) {
             fi.adapted_crc = palcrc;
             return;
@@ -141,6 +146,7 @@ void checkpal_font(int32_t n) {
     }
     adaptar(font + FNT_PIXELS, int64_t(length) - int64_t(FNT_PIXELS), font + FNT_PALETTE, nullptr);
     fi.adapted_crc = palcrc;
+    font_generation++;
 }
 
 }  // namespace qor

@@ -51,6 +51,10 @@ extern FontInfo f_i[MAX_FONTS];
 // widens its dirty box by it, so glyphs that reach above the line leave
 // no trail.
 extern int32_t font_top[MAX_FONTS];
+// Changes whenever the pixels of any font may have changed (a load, an
+// unload, a palette's recolouring or remapping): the text layer keeps
+// texts it drew as pictures and redraws them when this moves.
+extern uint32_t font_generation;
 
 // The glyph table of a font image (the image's glyph entries are stored
 // little-endian int32, as on the host).

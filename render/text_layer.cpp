@@ -2,6 +2,7 @@
 // alignment, clipped to the screen, its dirty box kept for the next
 // frame's partial restore.
 #include <cstring>
+#include <vector>
 
 #include "graphics/fonts.h"
 #include "render/layers.h"
@@ -13,6 +14,7 @@
 namespace qor {
 
 TextSlot texto[TEXT_SLOTS];
+int64_t text_strip_limit = 1 << 18;
 
 void clear_text_table() { std::memset(texto, 0, sizeof texto); }
 
@@ -99,6 +101,59 @@ inline void glyph_copy(const uint8_t* s, uint8_t* d, int32_t width, int32_t heig
             if (s[c]) d[c] = s[c];
 }
 
+// A text drawn once into a picture of its own (its box, from the highest
+// row its font reaches), blitted with the sprite blitter's row kernel on
+// every frame its characters and font stay the same. A changed string or
+// number, or a font whose pixels changed, draws it again. The pictures
+// keep their storage between frames, so steady texts allocate nothing.
+struct Strip {
+    std::vector<uint8_t> px;    // rows x w
+    std::vector<uint8_t> text;  // the characters it shows
+    const uint8_t* font = nullptr;
+    uint32_t generation = 0;
+    int64_t w = 0;
+    int32_t rows = 0;
+};
+Strip strips[TEXT_SLOTS];
+
+void build_strip(Strip& s, const uint8_t* font, const Glyph* glyphs, int32_t space, int32_t top, const uint8_t* text,
+                 int64_t length, int64_t w, int32_t rows) {
+    s.font = font;
+    s.generation = font_generation;
+    s.text.assign(text, text + length);
+    s.w = w;
+    s.rows = rows;
+    s.px.assign(size_t(w) * size_t(rows), 0);
+    int64_t pen = 0;
+    for (int64_t i = 0; i < length; i++) {
+        const Glyph& g = glyphs[text[i]];
+        if (g.width == 0) {
+            pen += space;
+            continue;
+        }
+        const uint8_t* src = font + g.offset;
+        uint8_t* dst = s.px.data() + size_t(g.y_offset - top) * size_t(w) + size_t(pen);
+        for (int32_t r = 0; r < g.height; r++, src += g.width, dst += w)
+            for (int32_t c = 0; c < g.width; c++)
+                if (src[c]) dst[c] = src[c];
+        pen += g.width;
+    }
+}
+
+bool strip_current(const Strip& s, const uint8_t* font, const uint8_t* text, int64_t length) {
+    return s.font == font && s.generation == font_generation && int64_t(s.text.size()) == length &&
+           std::memcmp(s.text.data(), text, size_t(length)) == 0;
+}
+
+// The strip's part on the screen, its top-left at (bx, y0).
+void blit_strip(const Strip& s, int64_t bx, int64_t y0) {
+    const int64_t c0 = bx < 0 ? -bx : 0, c1 = bx + s.w > vga_an ? vga_an - bx : s.w;
+    const int64_t r0 = y0 < 0 ? -y0 : 0, r1 = y0 + s.rows > vga_al ? vga_al - y0 : s.rows;
+    if (c1 <= c0 || r1 <= r0) return;
+    for (int64_t r = r0; r < r1; r++)
+        opaque_row<false>(copia + (y0 + r) * vga_an + bx + c0, s.px.data() + r * s.w + c0, int(c1 - c0));
+}
+
 int32_t clamp32(int64_t v) { return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v); }
 
 void draw_text(TextSlot& t) {
@@ -135,6 +190,13 @@ void draw_text(TextSlot& t) {
     t.box_y = clamp32(by + top);
     t.box_w = clamp32(w);
     t.box_h = h - top;
+
+    if (w > 0 && w * (h - top) <= text_strip_limit) {
+        Strip& s = strips[&t - texto];
+        if (!strip_current(s, font, text, length)) build_strip(s, font, glyphs, space, top, text, length, w, h - top);
+        blit_strip(s, bx, by + top);
+        return;
+    }
 
     const bool rows_inside = by + top >= 0 && by + h <= vga_al;
     const int64_t screen_bytes = int64_t(vga_an) * vga_al;

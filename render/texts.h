@@ -24,6 +24,10 @@ static_assert(sizeof(TextSlot) == 56, "a text slot is 14 words");
 
 // Owned here.
 extern TextSlot texto[TEXT_SLOTS];
+// Texts are kept as pictures of their own between frames (redrawn when
+// their characters or font change) up to this many bytes; longer ones are
+// drawn glyph by glyph every frame. Tests lower it to reach both ways.
+extern int64_t text_strip_limit;
 
 // Draws one glyph of `width` x `height` pixels with its top-left at (x, y)
 // into `copia`, cut to the screen; colour 0 is transparent.

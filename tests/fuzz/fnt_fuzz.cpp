@@ -44,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qor::f_i[1].line_height = m.line_height;
     qor::f_i[1].file_length = int32_t(size);
     qor::font_top[1] = m.top;
+    qor::font_generation++;
+    // Half the inputs drawn glyph by glyph, half through kept pictures.
+    qor::text_strip_limit = (data[11] & 1) ? 0 : int64_t(1) << 18;
 
     // The text: up to 24 bytes from the glyph table's first entries (so it
     // names characters the input cares about); position from the header.

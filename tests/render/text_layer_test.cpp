@@ -4,6 +4,7 @@
 // alignment rule and cuts it at the screen's edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,7 @@ class TextLayer : public ::testing::Test {
         if (!once) std::abort();
         ignore_errors = 0;
         nomitidos = 0;
+        adaptar_paleta = 0;  // fonts keep their own pixels
         vga_an = W;
         vga_al = H;
         ASSERT_TRUE(alloc_screen_buffers());
@@ -78,6 +80,7 @@ class TextLayer : public ::testing::Test {
         clear_text_table();
     }
     void TearDown() override {
+        text_strip_limit = 1 << 18;
         clear_text_table();
         clear_font_table();
     }
@@ -96,6 +99,7 @@ class TextLayer : public ::testing::Test {
         f_i[n].file_length = int32_t(f.size());
         font_top[n] = m.top;
         fonts[n] = image;
+        font_generation++;
     }
 
     // The screen after drawing the layer over a busy background.
@@ -220,7 +224,9 @@ TEST_F(TextLayer, TextsAreCutAtEveryEdge) {
         int32_t x, y, align;
     } cases[] = {{-10, 20, 0}, {-7, 20, 0}, {310, 20, 0}, {305, 194, 0}, {100, -3, 0}, {100, 197, 0},
                  {320, 200, 8}, {0, 0, 0},  {-40, -5, 0}, {318, -2, 0},  {160, 100, 4}};
+    for (int64_t limit : {int64_t(1) << 18, int64_t(0)})
     for (const Case& c : cases) {
+        text_strip_limit = limit;
         clear_text_table();
         call(B_WRITE, bi_write, {1, c.x, c.y, c.align, str("ABCA BA")});
         Model m;
@@ -230,7 +236,7 @@ TEST_F(TextLayer, TextsAreCutAtEveryEdge) {
         int32_t bx = c.x - (c.align % 3 == 1 ? width >> 1 : c.align % 3 == 2 ? width : 0);
         int32_t by = c.y - (c.align / 3 == 1 ? h >> 1 : c.align / 3 == 2 ? h : 0);
         m.text(1, bx, by, "ABCA BA");
-        EXPECT_EQ(first_difference(drawn(), m.px), "") << "at " << c.x << "," << c.y;
+        EXPECT_EQ(first_difference(drawn(), m.px), "") << "at " << c.x << "," << c.y << " kept up to " << limit;
         EXPECT_EQ(texto[1].box_x, bx) << "the box keeps its unclipped start";
     }
 }
@@ -336,13 +342,46 @@ TEST_F(TextLayer, StringRunningToTheEndOfMemoryStopsThere) {
     EXPECT_EQ(texto[2].box_w, 0);
 }
 
-TEST_F(TextLayer, ALongTextIsCutAtTheRightEdge) {
-    std::string s(2000, 'W');
-    write(0, -3, 190, 0, s);
-    Model m;
-    m.text(0, -3, 190, s);
-    EXPECT_EQ(first_difference(drawn(), m.px), "");
-    EXPECT_EQ(texto[1].box_w, 12000);
+TEST_F(TextLayer, LongTextsAreCutAtTheRightEdge) {
+    // 2000 characters are kept as a picture; 6000 (288000 bytes) are not.
+    for (size_t n : {2000, 6000}) {
+        clear_text_table();
+        std::string s(n, 'W');
+        s[5] = 'a';
+        write(0, -3, 190, 0, s);
+        Model m;
+        m.text(0, -3, 190, s);
+        EXPECT_EQ(first_difference(drawn(), m.px), "") << n;
+        EXPECT_EQ(texto[1].box_w, 6 * int32_t(n));
+    }
+}
+
+TEST_F(TextLayer, KeptTextsFollowTheirCharactersAndFont) {
+    // Drawn once as a picture; a change of the string, of the slot's font
+    // or of the font's pixels (a new palette recolours the system font)
+    // must show at the next frame.
+    install_font(1, {fnttest::solid('A', 4, 3, 70), fnttest::solid('B', 4, 3, 71)});
+    int32_t s = str("ABBA");
+    call(B_WRITE, bi_write, {1, 30, 40, 0, s});
+    drawn();
+    memb[int64_t(s) * 4] = 'B';
+    Model m1;
+    m1.text(1, 30, 40, "BBBA");
+    EXPECT_EQ(first_difference(drawn(), m1.px), "");
+    call(B_WRITE, bi_write, {0, 30, 40, 0, s});
+    Model m2;
+    m2.text(0, 30, 40, "BBBA");
+    EXPECT_EQ(first_difference(drawn(), m2.px), "");
+    paleta[3 * 255] = paleta[3 * 255 + 1] = paleta[3 * 255 + 2] = 63;  // a second white, nearer the end
+    for (int i = 1; i < 255; i++)
+        if (i != 15 && paleta[3 * i] == 63 && paleta[3 * i + 1] == 63 && paleta[3 * i + 2] == 63) paleta[3 * i] = 62;
+    paleta[3 * 15] = 62;
+    nueva_paleta();
+    Model m3;
+    m3.text(0, 30, 40, "BBBA");
+    std::vector<uint8_t> got = drawn();
+    EXPECT_EQ(first_difference(got, m3.px), "");
+    EXPECT_NE(std::count(got.begin(), got.end(), uint8_t(255)), 0) << "the text shows the new white";
 }
 
 }  // namespace
