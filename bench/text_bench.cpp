@@ -6,7 +6,8 @@
 //   colour key (TTF_RenderText_Solid, DejaVu Sans Mono), then blitted.
 //
 //   text_bench                  Google Benchmark timings
-//   text_bench --ir CASE N      runs CASE (text, sprite, ttf) N frames, for
+//   text_bench --ir CASE N      runs CASE (text, changed, glyphs, sprite,
+//                               ttf) N frames, for
 //                               valgrind --tool=callgrind --toggle-collect=
 //                               'frame_*'; divide Ir by the pixels printed
 #include <SDL.h>
@@ -101,6 +102,21 @@ constexpr int64_t GLYPH_PIXELS = int64_t(TEXTS) * CHARS * 48;
 
 __attribute__((noinline)) void frame_text_layer() { pinta_textos(0); }
 
+// Every text changed since the last frame: each is drawn into its picture
+// again before the blit.
+__attribute__((noinline)) void frame_text_layer_changed() {
+    font_generation++;
+    pinta_textos(0);
+}
+
+// Without kept pictures: glyph by glyph straight into the screen.
+__attribute__((noinline)) void frame_text_layer_glyphs() {
+    const int64_t kept = text_strip_limit;
+    text_strip_limit = 0;
+    pinta_textos(0);
+    text_strip_limit = kept;
+}
+
 __attribute__((noinline)) void frame_sprite_blits() {
     for (const Placed& p : placed) put_sprite(0, p.map, p.x, p.y, 0, 100, 0, -1, copia, SW, SH);
 }
@@ -118,6 +134,20 @@ void BM_TextLayer_255x40(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * GLYPH_PIXELS);
 }
 BENCHMARK(BM_TextLayer_255x40);
+
+void BM_TextLayer_255x40_AllChanged(benchmark::State& st) {
+    setup();
+    for (auto _ : st) frame_text_layer_changed();
+    st.SetItemsProcessed(st.iterations() * GLYPH_PIXELS);
+}
+BENCHMARK(BM_TextLayer_255x40_AllChanged);
+
+void BM_TextLayer_255x40_GlyphByGlyph(benchmark::State& st) {
+    setup();
+    for (auto _ : st) frame_text_layer_glyphs();
+    st.SetItemsProcessed(st.iterations() * GLYPH_PIXELS);
+}
+BENCHMARK(BM_TextLayer_255x40_GlyphByGlyph);
 
 void BM_SpriteBlit_SamePixels(benchmark::State& st) {
     setup();
@@ -143,6 +173,8 @@ int main(int argc, char** argv) {
         const int n = std::atoi(argv[3]);
         for (int i = 0; i < n; i++) {
             if (which == "text") frame_text_layer();
+            else if (which == "changed") frame_text_layer_changed();
+            else if (which == "glyphs") frame_text_layer_glyphs();
             else if (which == "sprite") frame_sprite_blits();
             else if (which == "ttf") frame_ttf_blits();
         }

@@ -101,11 +101,14 @@ inline void glyph_copy(const uint8_t* s, uint8_t* d, int32_t width, int32_t heig
             if (s[c]) d[c] = s[c];
 }
 
-// A text drawn once into a picture of its own (its box, from the highest
-// row its font reaches), blitted with the sprite blitter's row kernel on
-// every frame its characters and font stay the same. A changed string or
-// number, or a font whose pixels changed, draws it again. The pictures
-// keep their storage between frames, so steady texts allocate nothing.
+// A text that shows the same characters in the same font two frames in a
+// row is drawn once into a picture of its own (its box, from the highest
+// row its font reaches) and from then on blitted with the sprite
+// blitter's row kernel. A text that changes (a running counter) is drawn
+// glyph by glyph, so it never pays for a picture it would throw away. A
+// font whose pixels change (a new palette) makes every picture stale. The
+// pictures keep their storage between frames, so steady texts allocate
+// nothing.
 struct Strip {
     std::vector<uint8_t> px;    // rows x w
     std::vector<uint8_t> text;  // the characters it shows
@@ -113,14 +116,21 @@ struct Strip {
     uint32_t generation = 0;
     int64_t w = 0;
     int32_t rows = 0;
+    bool built = false;  // px holds the text's picture
 };
 Strip strips[TEXT_SLOTS];
 
-void build_strip(Strip& s, const uint8_t* font, const Glyph* glyphs, int32_t space, int32_t top, const uint8_t* text,
-                 int64_t length, int64_t w, int32_t rows) {
+// Remembers what the slot showed this frame, to be compared at the next.
+void remember(Strip& s, const uint8_t* font, const uint8_t* text, int64_t length) {
     s.font = font;
     s.generation = font_generation;
     s.text.assign(text, text + length);
+    s.built = false;
+}
+
+void build_strip(Strip& s, const uint8_t* font, const Glyph* glyphs, int32_t space, int32_t top, const uint8_t* text,
+                 int64_t length, int64_t w, int32_t rows) {
+    s.built = true;
     s.w = w;
     s.rows = rows;
     s.px.assign(size_t(w) * size_t(rows), 0);
@@ -193,9 +203,12 @@ void draw_text(TextSlot& t) {
 
     if (w > 0 && w * (h - top) <= text_strip_limit) {
         Strip& s = strips[&t - texto];
-        if (!strip_current(s, font, text, length)) build_strip(s, font, glyphs, space, top, text, length, w, h - top);
-        blit_strip(s, bx, by + top);
-        return;
+        if (strip_current(s, font, text, length)) {
+            if (!s.built) build_strip(s, font, glyphs, space, top, text, length, w, h - top);
+            blit_strip(s, bx, by + top);
+            return;
+        }
+        remember(s, font, text, length);
     }
 
     const bool rows_inside = by + top >= 0 && by + h <= vga_al;

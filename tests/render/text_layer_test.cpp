@@ -236,7 +236,11 @@ TEST_F(TextLayer, TextsAreCutAtEveryEdge) {
         int32_t bx = c.x - (c.align % 3 == 1 ? width >> 1 : c.align % 3 == 2 ? width : 0);
         int32_t by = c.y - (c.align / 3 == 1 ? h >> 1 : c.align / 3 == 2 ? h : 0);
         m.text(1, bx, by, "ABCA BA");
-        EXPECT_EQ(first_difference(drawn(), m.px), "") << "at " << c.x << "," << c.y << " kept up to " << limit;
+        // The first frame draws glyph by glyph; the next ones through the
+        // text's kept picture (when it may be kept).
+        for (int frame = 1; frame <= 3; frame++)
+            EXPECT_EQ(first_difference(drawn(), m.px), "")
+                << "at " << c.x << "," << c.y << " kept up to " << limit << ", frame " << frame;
         EXPECT_EQ(texto[1].box_x, bx) << "the box keeps its unclipped start";
     }
 }
@@ -351,37 +355,48 @@ TEST_F(TextLayer, LongTextsAreCutAtTheRightEdge) {
         write(0, -3, 190, 0, s);
         Model m;
         m.text(0, -3, 190, s);
-        EXPECT_EQ(first_difference(drawn(), m.px), "") << n;
+        for (int frame = 1; frame <= 2; frame++) EXPECT_EQ(first_difference(drawn(), m.px), "") << n;
         EXPECT_EQ(texto[1].box_w, 6 * int32_t(n));
     }
 }
 
 TEST_F(TextLayer, KeptTextsFollowTheirCharactersAndFont) {
-    // Drawn once as a picture; a change of the string, of the slot's font
-    // or of the font's pixels (a new palette recolours the system font)
-    // must show at the next frame.
+    // A text shown twice unchanged is kept as a picture; a change of the
+    // string, of the slot's font or of the font's pixels (a new palette
+    // recolours the system font) must show at the next frame all the same.
+    // Each state is drawn three times: changed, then kept, then reused.
+    auto frames = [] {
+        drawn();
+        drawn();
+        return drawn();
+    };
     install_font(1, {fnttest::solid('A', 4, 3, 70), fnttest::solid('B', 4, 3, 71)});
     int32_t s = str("ABBA");
     call(B_WRITE, bi_write, {1, 30, 40, 0, s});
-    drawn();
+    Model m0;
+    m0.text(1, 30, 40, "ABBA");
+    EXPECT_EQ(first_difference(frames(), m0.px), "");
     memb[int64_t(s) * 4] = 'B';
     Model m1;
     m1.text(1, 30, 40, "BBBA");
-    EXPECT_EQ(first_difference(drawn(), m1.px), "");
+    EXPECT_EQ(first_difference(drawn(), m1.px), "") << "the frame of the change";
+    EXPECT_EQ(first_difference(frames(), m1.px), "");
     call(B_WRITE, bi_write, {0, 30, 40, 0, s});
     Model m2;
     m2.text(0, 30, 40, "BBBA");
-    EXPECT_EQ(first_difference(drawn(), m2.px), "");
-    paleta[3 * 255] = paleta[3 * 255 + 1] = paleta[3 * 255 + 2] = 63;  // a second white, nearer the end
+    EXPECT_EQ(first_difference(frames(), m2.px), "");
+    // A second pure white nearer the end of the palette (where its
+    // checksum sees it) takes over as the font's white.
+    paleta[3 * 255] = paleta[3 * 255 + 1] = paleta[3 * 255 + 2] = 63;
     for (int i = 1; i < 255; i++)
-        if (i != 15 && paleta[3 * i] == 63 && paleta[3 * i + 1] == 63 && paleta[3 * i + 2] == 63) paleta[3 * i] = 62;
-    paleta[3 * 15] = 62;
+        if (paleta[3 * i] == 63 && paleta[3 * i + 1] == 63 && paleta[3 * i + 2] == 63) paleta[3 * i] = 62;
     nueva_paleta();
     Model m3;
     m3.text(0, 30, 40, "BBBA");
     std::vector<uint8_t> got = drawn();
     EXPECT_EQ(first_difference(got, m3.px), "");
     EXPECT_NE(std::count(got.begin(), got.end(), uint8_t(255)), 0) << "the text shows the new white";
+    EXPECT_EQ(first_difference(frames(), m3.px), "");
 }
 
 }  // namespace
