@@ -179,10 +179,17 @@ void draw_text(TextSlot& t) {
     int64_t length;
     const uint8_t* text = text_of_slot(t, digits, length);
     if (!text) return;
+    // A text kept as a picture knows its width already.
+    Strip& s = strips[&t - texto];
+    const bool same = text_strip_limit > 0 && strip_current(s, font, text, length);
     int64_t w = 0;
-    for (int64_t i = 0; i < length; i++) {
-        const int32_t gw = glyphs[text[i]].width;
-        w += gw ? gw : space;
+    if (same && s.built) {
+        w = s.w;
+    } else {
+        for (int64_t i = 0; i < length; i++) {
+            const int32_t gw = glyphs[text[i]].width;
+            w += gw ? gw : space;
+        }
     }
     int64_t bx = t.x, by = t.y;
     switch (t.alignment % 3) {
@@ -202,8 +209,7 @@ void draw_text(TextSlot& t) {
     t.box_h = h - top;
 
     if (w > 0 && w * (h - top) <= text_strip_limit) {
-        Strip& s = strips[&t - texto];
-        if (strip_current(s, font, text, length)) {
+        if (same) {
             if (!s.built) build_strip(s, font, glyphs, space, top, text, length, w, h - top);
             blit_strip(s, bx, by + top);
             return;
