@@ -176,4 +176,17 @@ TEST_F(TextFrames, TextDepthAgainstAProcess) {
     }
 }
 
+TEST_F(TextFrames, TemporaryStringsAreEmptiedBeforeDrawing) {
+    // A text showing itoa's temporary string shows nothing: the temporary
+    // slots are emptied before the layer is drawn. The other text shows.
+    fnttest::ReadFont f = make_dejavu(12, 15);
+    std::string game = "global font\nprogram main\n" + LOAD_FONT;
+    game += "    PUSHG font\n" + pushes({"10", "10", "0", "12345"}) + "    CALLB itoa\n" + call("write");
+    game += "    PUSHG font\n" + pushes({"10", "50", "0", "\"shown\""}) + call("write");
+    game += "    FRAME\n    FRAME\n" + EXIT;
+    Frame want;
+    want.text(f, 10, 50, "shown");
+    EXPECT_EQ(first_difference(dump(game), want), "");
+}
+
 }  // namespace
