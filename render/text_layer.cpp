@@ -84,10 +84,11 @@ const RowMasks row_masks;
 // (every glyph of the usual fonts) take one 16-byte step a row: the
 // glyph's row masked to its width, merged over the screen where it is
 // not 0. Font images keep 16 bytes of slack after their pixels, so the
-// read of the last row stays inside; the write stays inside `copia`
-// because the caller checks the last row's 16 bytes.
-inline void glyph_copy(const uint8_t* s, uint8_t* d, int32_t width, int32_t height, bool wide_ok) {
-    if (width <= 16 && wide_ok) {
+// read of the last row stays inside; `room16` says the write of the last
+// row's 16 bytes stays inside `copia`. Wider glyphs go through the sprite
+// blitter's row kernel.
+inline void glyph_copy(const uint8_t* s, uint8_t* d, int32_t width, int32_t height, bool room16) {
+    if (width <= 16 && room16) {
         const pix16 in = row_masks.m[width];
         for (int32_t r = 0; r < height; r++, s += width, d += vga_an) {
             pix16 sv = load16(s) & in;
@@ -96,9 +97,7 @@ inline void glyph_copy(const uint8_t* s, uint8_t* d, int32_t width, int32_t heig
         }
         return;
     }
-    for (int32_t r = 0; r < height; r++, s += width, d += vga_an)
-        for (int32_t c = 0; c < width; c++)
-            if (s[c]) d[c] = s[c];
+    for (int32_t r = 0; r < height; r++, s += width, d += vga_an) opaque_row<false>(d, s, width);
 }
 
 // A text that shows the same characters in the same font two frames in a
