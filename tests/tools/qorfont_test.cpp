@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/fnt_reader.h"
 #include "tests/e2e/pcx_reader.h"
 #include "tests/e2e/run_util.h"
 
@@ -21,44 +22,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 const std::string DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-struct FntGlyph {
-    int32_t width = 0, height = 0, y_offset = 0;
-    Bytes px;
-};
-struct Fnt {
-    std::string error;
-    Bytes palette;
-    std::array<FntGlyph, 256> g;
-};
-
-int32_t i32(const std::string& b, size_t at) {
-    int32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-
-// The FNT layout: magic, version, palette at 8, glyph table at 1356.
-Fnt parse_fnt(const std::string& b) {
-    Fnt f;
-    if (b.size() < 5452 || b.compare(0, 3, "fnt") != 0 || b[3] != 0x1A) {
-        f.error = "not an FNT file";
-        return f;
-    }
-    f.palette.assign(b.begin() + 8, b.begin() + 776);
-    for (int c = 0; c < 256; c++) {
-        size_t at = 1356 + 16 * size_t(c);
-        FntGlyph& g = f.g[c];
-        g.width = i32(b, at), g.height = i32(b, at + 4), g.y_offset = i32(b, at + 8);
-        int32_t off = i32(b, at + 12);
-        size_t n = size_t(std::max(g.width, 0)) * size_t(std::max(g.height, 0));
-        if (n && (off < 0 || size_t(off) + n > b.size())) {
-            f.error = "glyph " + std::to_string(c) + " outside the file";
-            return f;
-        }
-        if (n) g.px.assign(b.begin() + off, b.begin() + off + int64_t(n));
-    }
-    return f;
-}
+using Fnt = fnttest::ReadFont;
+using FntGlyph = fnttest::ReadGlyph;
+Fnt parse_fnt(const std::string& b) { return fnttest::read_fnt(b); }
 
 // What FreeType says about one character at a pixel size.
 struct FtGlyph {
