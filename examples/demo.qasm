@@ -6,7 +6,9 @@
 ; half second. The ship, its shots and the rocks are processes: the ship
 ; runs first (highest priority), each shot looks for a rock close enough
 ; with get_id and get_dist, and a hit kills the rock with signal and adds
-; to the score kept in a global.
+; to the score kept in a global. The score stays on the screen with
+; write_int, under a title in a font qorfont made from DejaVu Sans Bold at
+; build time (title.fnt); at the end the title font says "GAME OVER".
 
 const KEY_ESCAPE = 1
 const KEY_SPACE = 57
@@ -24,6 +26,7 @@ const POINTER = 5
 global file                     ; the demo's graphic file
 global score
 global rock_kind                ; process type of the rocks
+global title_font
 string report[80]
 
 program main
@@ -39,6 +42,26 @@ program main
     PUSHG file
     PUSH BACKGROUND
     CALLBD put_screen
+    PUSH title_font
+    PUSH "title.fnt"
+    CALLB load_fnt
+    ASSIGNPOP
+    PUSHG title_font            ; the title, top centre
+    PUSH2 160, 2
+    PUSH 1
+    PUSH "Qorvane"
+    CALLB write
+    POP
+    PUSH2 0, 4                  ; the score, read afresh every frame
+    PUSH2 4, 0
+    PUSH "SCORE"
+    CALLB write
+    POP
+    PUSH2 0, 40
+    PUSH2 4, 0
+    PUSH score
+    CALLB write_int
+    POP
     PUSH mouse.graphic_file
     PUSHG file
     ASSIGNPOP
@@ -80,6 +103,22 @@ program main
 
 .quit:
     CALLBD let_me_alone
+    PUSHG title_font
+    PUSH2 160, 100
+    PUSH 4
+    PUSH "GAME OVER"
+    CALLB write
+    POP
+    PUSHLADDR timer_next        ; shown for a second before the fade
+    PUSH 0
+    ASSIGNPOP
+.over:
+    FRAME
+    PUSHLADDR timer_next
+    INCPRE
+    PUSH 24
+    GE
+    JF .over
     CALLBD fade_off
 .dark:                          ; wait for the fade to end
     FRAME

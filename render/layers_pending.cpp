@@ -8,11 +8,6 @@ __attribute__((weak)) void scroll_simple() {}
 __attribute__((weak)) void scroll_parallax() {}
 __attribute__((weak)) void pinta_m7(int32_t) {}
 
-__attribute__((weak)) void clear_text_table() {}
-__attribute__((weak)) bool texts_in_use() { return false; }
-__attribute__((weak)) void pinta_textos(int32_t) {}
-__attribute__((weak)) void record_text_boxes() {}
-
 __attribute__((weak)) void clear_drawing_table() {}
 __attribute__((weak)) bool drawings_in_use() { return false; }
 __attribute__((weak)) void pinta_drawings() {}
