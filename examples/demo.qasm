@@ -4,9 +4,9 @@
 ; The main program loads the pictures, puts the star field on the
 ; background, shows the mouse pointer, fades in and sends a rock every
 ; half second. The ship, its shots and the rocks are processes: the ship
-; runs first (highest priority), each shot looks for a rock close enough
-; with get_id and get_dist, and a hit kills the rock with signal and adds
-; to the score kept in a global.
+; runs first (highest priority), each shot asks collision for a rock its
+; pixels touch, and a hit kills the rock with signal and adds to the score
+; kept in a global.
 
 const KEY_ESCAPE = 1
 const KEY_SPACE = 57
@@ -194,17 +194,12 @@ process shot(pos_x, pos_y)
     LT
     JF .scan
     RET                         ; out of the screen
-.scan:                          ; any rock within 12 pixels?
+.scan:                          ; does the shot touch a rock?
     PUSHLADDR target
     PUSHG rock_kind
-    CALLB get_id
+    CALLB collision
     ASSIGN
     JF .frame
-    PUSHL target
-    CALLB get_dist
-    PUSH 12
-    LT
-    JF .scan
     PUSHL target
     PUSH 0
     CALLBD signal
