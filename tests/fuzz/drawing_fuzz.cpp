@@ -68,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pila[3] = int32_t(in.u(1) % 16);
         pila[4] = int32_t(in.u(1) % 4);
         for (int i = 5; i <= 8; i++) pila[i] = in.coordinate();
-        if (in.u(1) < 40) pila[7] = pila[5] + int32_t(in.u(2) % 1100), pila[8] = pila[6] + int32_t(in.u(2) % 1100);
+        if (in.u(1) < 40) {  // tall ellipses around the row limit
+            pila[6] = int32_t(int16_t(pila[6]));
+            pila[8] = pila[6] + int32_t(in.u(2) % 1100);
+        }
         sp = 1;
         bi_draw();
     }
