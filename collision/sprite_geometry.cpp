@@ -44,16 +44,27 @@ bool graph_from_table(int32_t p, int32_t t, int32_t& graph) {
 
 }  // namespace
 
-Resolved resolve_transform(int32_t p, SpriteTransform& t, bool report) {
+Resolved resolve_transform(int32_t p, SpriteTransform& t, bool report, GraphMemo* memo) {
     int32_t file = mem[p + L_graphic_file], graph = mem[p + L_graphic];
     int32_t table = mem[p + L_angle_table];
     if (table > 0 && !graph_from_table(p, table, graph)) return Resolved::gave_up;
-    const uint8_t* r = report ? graph_lookup(file, graph) : graph_find(file, graph);
-    if (!r) return Resolved::no_graph;
-    t.pixels = graph_pixels(r);
-    t.w = graph_width(r);
-    t.h = graph_height(r);
-    graph_reference_point(r, t.cx, t.cy);
+    if (memo && memo->file == file && memo->code == graph) {
+        if (!memo->rec) return Resolved::no_graph;
+        t.pixels = graph_pixels(memo->rec);
+        t.w = memo->w;
+        t.h = memo->h;
+        t.cx = memo->cx;
+        t.cy = memo->cy;
+    } else {
+        const uint8_t* r = report ? graph_lookup(file, graph) : graph_find(file, graph);
+        if (memo) *memo = {file, graph, r};
+        if (!r) return Resolved::no_graph;
+        t.pixels = graph_pixels(r);
+        t.w = graph_width(r);
+        t.h = graph_height(r);
+        graph_reference_point(r, t.cx, t.cy);
+        if (memo) *memo = {file, graph, r, t.w, t.h, t.cx, t.cy};
+    }
     t.x = mem[p + L_pos_x];
     t.y = mem[p + L_pos_y];
     int32_t denominator = mem[p + L_coord_denominator];

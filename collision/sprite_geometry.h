@@ -24,10 +24,20 @@ enum class Resolved {
     gave_up,   // an angle table whose count is outside 1..256: no error
 };
 
+// The last graph a run of silent lookups found: candidates of one type
+// mostly share their graph. Valid for one built-in call (nothing loads or
+// unloads graphs during it).
+struct GraphMemo {
+    int32_t file = -1, code = 0;
+    const uint8_t* rec = nullptr;
+    int32_t w = 0, h = 0, cx = 0, cy = 0;
+};
+
 // Reads process p's transform. With `report` the graph lookup raises
-// errors 109, 110, 111 and 121; without, it fails silently. An angle table
-// chooses the graph as the blitter does and writes draw_flags back.
-Resolved resolve_transform(int32_t p, SpriteTransform& t, bool report);
+// errors 109, 110, 111 and 121; without, it fails silently (through
+// `memo` when given). An angle table chooses the graph as the blitter does
+// and writes draw_flags back.
+Resolved resolve_transform(int32_t p, SpriteTransform& t, bool report, GraphMemo* memo = nullptr);
 
 // An inclusive box in 64 bits: boxes of huge or far graphs do not wrap.
 struct Box64 {

@@ -48,11 +48,9 @@ void draw_shape(const Drawing& d, int64_t left, int64_t top, int64_t right, int6
             }
             break;
         }
-        case DRAW_BOX: {
-            int64_t r0 = at_least(top, clipy0), r1 = at_most(bottom, int64_t(clipy1) - 1);
-            for (int64_t r = r0; r <= r1; r++) line(left, r, right, r);
+        case DRAW_BOX:
+            fill_box(left, top, right, bottom);
             break;
-        }
         case DRAW_ELLIPSE:
         case DRAW_FILLED_ELLIPSE:
             circulo(left, top, right, bottom, d.kind == DRAW_FILLED_ELLIPSE);

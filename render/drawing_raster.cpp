@@ -4,6 +4,7 @@
 // their major axis that the rectangle can show, so a line between points
 // near the ends of the 32-bit range costs no more than a short one.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "graphics/colour_tables.h"
@@ -136,6 +137,30 @@ void line_pixel(int64_t x, int64_t y) {
     put(x, y);
 }
 
+namespace {
+
+__int128 floor_div(__int128 n, __int128 d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+
+// The pixels of steps k0..k1 of a line, all inside the clip rectangle:
+// the major axis moves by `major` bytes a step, the minor one by `minor`
+// bytes whenever the decision value was above 0.
+template <bool OPAQUE>
+void walk_line(uint8_t* p, int64_t steps, ptrdiff_t major, ptrdiff_t minor, int64_t err, int64_t up, int64_t down) {
+    const uint8_t c = uint8_t(color);
+    for (int64_t k = 0; k < steps; k++) {
+        *p = OPAQUE ? c : pen_mix[*p];
+        p += major;
+        if (err > 0) {
+            p += minor;
+            err += down;
+        } else {
+            err += up;
+        }
+    }
+}
+
+}  // namespace
+
 void line(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     if (!pen_writes() || clipx0 >= clipx1 || clipy0 >= clipy1) return;
     if (y0 == y1) return run(x0, x1, y0);
@@ -148,35 +173,48 @@ void line(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     int64_t D = x_major ? ax : ay, d = x_major ? ay : ax;
     int64_t amin = x_major ? clipx0 : clipy0, amax = (x_major ? clipx1 : clipy1) - 1;
     int64_t bmin = x_major ? clipy0 : clipx0, bmax = (x_major ? clipy1 : clipx1) - 1;
-    // Steps k in [0, D] whose major coordinate a0 + sa * k lies in the clip.
-    int64_t k0 = sa > 0 ? amin - a0 : a0 - amax, k1 = sa > 0 ? amax - a0 : a0 - amin;
+    // After k steps the minor axis has moved s_k = ceil((2dk - D) / 2D)
+    // times (never falling), and the decision value for the next step is
+    // 2d(k + 1) - D - 2D s_k. So the steps whose pixel lies in the clip
+    // rectangle form one range of k, found without walking to it.
+    __int128 k0 = sa > 0 ? amin - a0 : a0 - amax, k1 = sa > 0 ? amax - a0 : a0 - amin;
     if (k0 < 0) k0 = 0;
     if (k1 > D) k1 = D;
-    if (k0 > k1) return;
-    // After k steps the minor axis has moved s_k = ceil((2dk - D) / 2D)
-    // times, and the decision value for the next step is
-    // 2d(k + 1) - D - 2D s_k: the stepping below picks up there exactly.
-    __int128 num = __int128(2 * d) * k0 - D;
-    __int128 den = __int128(2 * D);
-    __int128 s = num <= 0 ? -((-num) / den) : (num + den - 1) / den;
-    int64_t err = int64_t(__int128(2 * d) * (k0 + 1) - D - den * s);
-    int64_t b = b0 + sb * int64_t(s), a = a0 + sa * k0;
-    const int64_t up = 2 * d, down = 2 * (d - D);
-    for (int64_t k = k0; k <= k1; k++) {
-        if (b >= bmin && b <= bmax) {
-            if (x_major)
-                put(a, b);
-            else
-                put(b, a);
-        }
-        a += sa;
-        if (err > 0) {
-            b += sb;
-            err += down;
-        } else {
-            err += up;
-        }
+    // Minor moves s allowed: b0 + sb * s within [bmin, bmax].
+    __int128 smin = sb > 0 ? bmin - b0 : b0 - bmax, smax = sb > 0 ? bmax - b0 : b0 - bmin;
+    const __int128 D2 = __int128(2) * D, d2 = __int128(2) * d;
+    if (d == 0) {
+        if (smin > 0 || smax < 0) return;
+    } else {
+        // s_k >= smin  <=>  2dk - D > 2D(smin - 1);  s_k <= smax  <=>  2dk <= 2D smax + D.
+        __int128 lo = floor_div(D2 * (smin - 1) + D, d2) + 1, hi = floor_div(D2 * smax + D, d2);
+        if (lo > k0) k0 = lo;
+        if (hi < k1) k1 = hi;
     }
+    if (k0 > k1) return;
+    __int128 num = d2 * k0 - D;
+    __int128 s = num <= 0 ? -((-num) / D2) : (num + D2 - 1) / D2;
+    int64_t err = int64_t(d2 * (k0 + 1) - D - D2 * s);
+    int64_t a = a0 + sa * int64_t(k0), b = b0 + sb * int64_t(s);
+    int64_t x = x_major ? a : b, y = x_major ? b : a;
+    ptrdiff_t row = vga_an;
+    ptrdiff_t major = x_major ? sa : sa * row, minor = x_major ? sb * row : sb;
+    uint8_t* p = copia + y * row + x;
+    int64_t steps = int64_t(k1 - k0) + 1;
+    if (line_fx == 15)
+        walk_line<true>(p, steps, major, minor, err, 2 * d, 2 * (d - D));
+    else
+        walk_line<false>(p, steps, major, minor, err, 2 * d, 2 * (d - D));
+}
+
+void fill_box(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    if (!pen_writes()) return;
+    if (left < clipx0) left = clipx0;
+    if (right > int64_t(clipx1) - 1) right = int64_t(clipx1) - 1;
+    if (top < clipy0) top = clipy0;
+    if (bottom > int64_t(clipy1) - 1) bottom = int64_t(clipy1) - 1;
+    if (left > right) return;
+    for (int64_t r = top; r <= bottom; r++) put_run(left, right, r);
 }
 
 void circulo(int64_t left, int64_t top, int64_t right, int64_t bottom, bool filled) {

@@ -44,6 +44,9 @@ void line_pixel(int64_t x, int64_t y);
 // (a decision value of 0 does not step the minor axis). Coordinates are
 // 64-bit so that shapes near the ends of the 32-bit range cannot wrap.
 void line(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+// A filled box: line(left, r, right, r) for every row r from top to
+// bottom, cut to the clip rectangle once.
+void fill_box(int64_t left, int64_t top, int64_t right, int64_t bottom);
 // An ellipse, outlined or filled, over the box left..right x top..bottom.
 void circulo(int64_t left, int64_t top, int64_t right, int64_t bottom, bool filled);
 

@@ -55,6 +55,32 @@ TEST_F(Collision, SuccessiveCallsReturnEachHitInSlotOrderThenZero) {
     EXPECT_EQ(collision(me, 2), a);
 }
 
+TEST_F(Collision, EachCallSeesTheCallersGraphAsItIsNow) {
+    // Successive calls in one frame, with the caller's pixels, scale or
+    // rotation changed in between: every call tests what the caller shows.
+    uint8_t* r = add_graph(0, 1, solid(8, 8), 0, 0);
+    add_graph(0, 2, solid(2, 2), 0, 0);
+    Proc me_p{1, 1, 50, 50};
+    me_p.scale = 200;  // 16 x 16: 50..65
+    int32_t me = spawn(me_p);
+    int32_t a = spawn({2, 2, 62, 62});
+    int32_t b = spawn({2, 2, 62, 50});
+    EXPECT_EQ(collision(me, 2), a);
+    // Pixel (6, 0) of the graph covers 62..63 x 50..51 at this scale.
+    graph_pixels(r)[6] = 0;
+    EXPECT_EQ(collision(me, 2), 0) << "b sits on the pixel made transparent";
+    mem[me + L_search_cursor] = 0;
+    graph_pixels(r)[6] = 9;
+    mem[me + L_scale] = 100;  // 50..57: neither
+    EXPECT_EQ(collision(me, 2), 0);
+    mem[me + L_search_cursor] = 0;
+    mem[me + L_scale] = 200;
+    EXPECT_EQ(collision(me, 2), a);
+    mem[me + L_rotation] = 180000;  // turned about (50, 50): now 35..50
+    EXPECT_EQ(collision(me, 2), 0);
+    (void)b;
+}
+
 TEST_F(Collision, SleepingProcessesNeverCollideFrozenOnesDo) {
     add_graph(0, 1, solid(8, 8), 0, 0);
     int32_t me = spawn({1, 1, 50, 50});
