@@ -289,11 +289,14 @@ TEST_F(Collision, BadCallersGetTheirErrorsAndNeverTouchMemoryOutside) {
     mem[me + L_search_cursor] = 0;
     EXPECT_NE(collision(me, 2), 0);
     // A graph without pixels touches nothing.
-    add_graph(0, 3, Pic{}, 0, 0);
+    uint8_t* empty = alloc_map_record(0, 0, 0);
+    g[0].code_table[3] = empty;
     mem[me + L_graphic] = 3;
     mem[me + L_scale] = 100;
     mem[me + L_search_cursor] = 0;
     EXPECT_EQ(collision(me, 2), 0);
+    g[0].code_table[3] = nullptr;
+    free_map_record(empty);
 }
 
 TEST_F(Collision, CandidatesNearTheEndsOfTheRangeAreSafe) {
