@@ -2,8 +2,14 @@
 // 640x480 field (a third of them scaled or rotated), each asking
 // collision for every process of their type it touches, as a game's frame
 // would. Time per frame, for N from 100 to 2000.
+//
+//   collision_bench              Google Benchmark timings
+//   collision_bench --ir N       one frame of N processes through frame(),
+//                                for valgrind --tool=callgrind
+//                                (--toggle-collect='*frame*')
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -66,7 +72,7 @@ void setup(int n) {
 
 // One frame: every process collects its hits, then its frame statement
 // clears the search.
-int64_t frame() {
+__attribute__((noinline)) int64_t frame() {
     int64_t hits = 0;
     for (int32_t p = id_start; p <= id_end; p += iloc_len) {
         id = p;
@@ -92,4 +98,14 @@ BENCHMARK(BM_CollisionFrame)->Arg(100)->Arg(300)->Arg(500)->Arg(1000)->Arg(2000)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--ir") == 0) {
+        setup(std::atoi(argv[2]));
+        std::printf("%lld hits in one frame of %s processes.\n", (long long)frame(), argv[2]);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -68,7 +68,28 @@ bool circles_meet(const Search& s, const SpriteTransform& t) {
     return within(double(s.r1) + reach + 3);
 }
 
+// A screen candidate whose graph the memo holds cannot reach the caller's
+// box when its reference point lies farther from it than the graph's
+// farthest corner, scaled (rounding included): no drawn pixel and no box
+// corner lies farther. Most candidates of a frame are refused here
+// without working out their transform.
+bool out_of_reach(const Search& s, int32_t a) {
+    if (mem[a + L_coord_space] != 0 || mem[a + L_angle_table] > 0) return false;
+    const GraphMemo& m = s.memo;
+    if (m.file != mem[a + L_graphic_file] || m.code != mem[a + L_graphic]) return false;
+    if (!m.rec) return true;  // the candidate has no graph
+    int32_t x = mem[a + L_pos_x], y = mem[a + L_pos_y], denominator = mem[a + L_coord_denominator];
+    if (denominator > 0) {
+        x /= denominator;
+        y /= denominator;
+    }
+    const double reach = m.far * std::fabs(double(mem[a + L_scale])) / 100 + 3;
+    return double(x) < double(s.box.x0) - reach || double(x) > double(s.box.x1) + reach ||
+           double(y) < double(s.box.y0) - reach || double(y) > double(s.box.y1) + reach;
+}
+
 bool touches(const Search& s, int32_t a) {
+    if (out_of_reach(s, a)) return false;
     SpriteTransform t;
     if (resolve_transform(a, t, false, &s.memo) != Resolved::ok || t.w < 1 || t.h < 1) return false;
     if (mem[a + L_coord_space] == 1) {

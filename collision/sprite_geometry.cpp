@@ -4,6 +4,8 @@
 // visit exactly the pixels a blit would write.
 #include "collision/sprite_geometry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "graphics/graphic_store.h"
@@ -63,7 +65,11 @@ Resolved resolve_transform(int32_t p, SpriteTransform& t, bool report, GraphMemo
         t.w = graph_width(r);
         t.h = graph_height(r);
         graph_reference_point(r, t.cx, t.cy);
-        if (memo) *memo = {file, graph, r, t.w, t.h, t.cx, t.cy};
+        if (memo) {
+            int64_t fx = std::max<int64_t>(t.cx, int64_t(t.w) - 1 - t.cx);
+            int64_t fy = std::max<int64_t>(t.cy, int64_t(t.h) - 1 - t.cy);
+            *memo = {file, graph, r, t.w, t.h, t.cx, t.cy, std::sqrt(double(fx * fx + fy * fy))};
+        }
     }
     t.x = mem[p + L_pos_x];
     t.y = mem[p + L_pos_y];

@@ -31,6 +31,7 @@ struct GraphMemo {
     int32_t file = -1, code = 0;
     const uint8_t* rec = nullptr;
     int32_t w = 0, h = 0, cx = 0, cy = 0;
+    double far = 0;  // distance from the reference point to the farthest corner
 };
 
 // Reads process p's transform. With `report` the graph lookup raises

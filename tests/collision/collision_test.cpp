@@ -212,7 +212,13 @@ TEST_F(Collision, HitsAreExactlyWhereTheBlittersPixelsMeet) {
         id_end = id_start;
         Proc pc{1, 1, c.x, c.y, c.flags, c.scale, c.rotation};
         Proc po{2, 2, o.x, o.y, o.flags, o.scale, o.rotation};
-        int32_t me = spawn(pc), other = spawn(po);
+        // A first candidate of the same graph, far away, so that the real
+        // one is looked at through the shortcuts for a graph seen before.
+        Proc decoy = po;
+        decoy.x = decoy.y = 20;
+        int32_t me = spawn(pc);
+        spawn(decoy);
+        int32_t other = spawn(po);
         bool want = model_hit(c, o);
         ASSERT_EQ(collision(me, 2), want ? other : 0)
             << "case " << i << ": caller " << c.pic.w << "x" << c.pic.h << " ref (" << c.cx << ", " << c.cy
