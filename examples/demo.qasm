@@ -4,11 +4,11 @@
 ; The main program loads the pictures, puts the star field on the
 ; background, shows the mouse pointer, fades in and sends a rock every
 ; half second. The ship, its shots and the rocks are processes: the ship
-; runs first (highest priority), each shot looks for a rock close enough
-; with get_id and get_dist, and a hit kills the rock with signal and adds
-; to the score kept in a global. The score stays on the screen with
-; write_int, under a title in a font qorfont made from DejaVu Sans Bold at
-; build time (title.fnt); at the end the title font says "GAME OVER".
+; runs first (highest priority), each shot asks collision for a rock its
+; pixels touch, and a hit kills the rock with signal and adds to the score
+; kept in a global. The score stays on the screen with write_int, under a
+; title in a font qorfont made from DejaVu Sans Bold at build time
+; (title.fnt); at the end the title font says "GAME OVER".
 
 const KEY_ESCAPE = 1
 const KEY_SPACE = 57
@@ -233,17 +233,12 @@ process shot(pos_x, pos_y)
     LT
     JF .scan
     RET                         ; out of the screen
-.scan:                          ; any rock within 12 pixels?
+.scan:                          ; does the shot touch a rock?
     PUSHLADDR target
     PUSHG rock_kind
-    CALLB get_id
+    CALLB collision
     ASSIGN
     JF .frame
-    PUSHL target
-    CALLB get_dist
-    PUSH 12
-    LT
-    JF .scan
     PUSHL target
     PUSH 0
     CALLBD signal

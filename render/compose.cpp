@@ -187,6 +187,7 @@ void record_dirty(const Pass& pass) {
     const int32_t* pb = pass.pointer_box;
     if (pass.pointer_drawn && pb[2] != -1) record_box(pb[0], pb[1], pb[2], pb[3]);
     layer_calls.record_text_boxes();
+    record_drawing_boxes();
 }
 
 }  // namespace

@@ -53,6 +53,9 @@ void clear_drawing_table();
 // Any drawing entry in use?
 bool drawings_in_use();
 void pinta_drawings();
+// Records, with volcado_parcial, the boxes the drawing layer covered in
+// this frame, so the next partial restore erases moved and deleted shapes.
+void record_drawing_boxes();
 
 // Composition reaches the layers through this table, which starts out
 // holding the functions above; a test may swap an entry to watch the

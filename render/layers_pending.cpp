@@ -11,5 +11,6 @@ __attribute__((weak)) void pinta_m7(int32_t) {}
 __attribute__((weak)) void clear_drawing_table() {}
 __attribute__((weak)) bool drawings_in_use() { return false; }
 __attribute__((weak)) void pinta_drawings() {}
+__attribute__((weak)) void record_drawing_boxes() {}
 
 }  // namespace qor

@@ -5,6 +5,7 @@
 #include "graphics/colour_tables.h"
 #include "render/fixed_math.h"
 #include "render/render.h"
+#include "render/scaled_plan.h"
 #include "video/video.h"
 
 namespace qor {
@@ -38,27 +39,27 @@ void scaled_rows(const uint8_t* pixels, int w, uint8_t* d, ptrdiff_t stride, int
 
 }  // namespace
 
-void sp_escalado(const uint8_t* pixels, int32_t x, int32_t y, int32_t w, int32_t h, int32_t cx, int32_t cy,
-                 int32_t size, int32_t flags) {
+bool plan_scaled(int32_t x, int32_t y, int32_t w, int32_t h, int32_t cx, int32_t cy, int32_t size, int32_t flags,
+                 int32_t cx0, int32_t cy0, int32_t cx1, int32_t cy1, ScaledPlan& plan) {
     if (flags & 1) cx = w - 1 - cx;
     if (flags & 2) cy = h - 1 - cy;
     int32_t left = wrap_sub(x, percent_of(cx, size));
     int32_t top = wrap_sub(y, percent_of(cy, size));
     int32_t ow = percent_of(w, size), oh = percent_of(h, size);
-    x0s = left;
-    y0s = top;
-    x1s = wrap_sub(wrap_add(left, ow), 1);
-    y1s = wrap_sub(wrap_add(top, oh), 1);
-    if (ow < 1 || oh < 1) return;
+    plan.left = left;
+    plan.top = top;
+    plan.ow = ow;
+    plan.oh = oh;
+    if (ow < 1 || oh < 1) return false;
     int64_t right = int64_t(left) + ow - 1, bottom = int64_t(top) + oh - 1;
-    if (right < clipx0 || bottom < clipy0 || left >= clipx1 || top >= clipy1) return;
+    if (right < cx0 || bottom < cy0 || left >= cx1 || top >= cy1) return false;
 
     int32_t xstep = trunc_i32(float(wrap_mul(w, 256)) / float(ow));
     int32_t ystep = trunc_i32(float(wrap_mul(h, 256)) / float(oh));
-    int64_t lc = at_least_zero(int64_t(clipx0) - left), rc = at_least_zero(right - clipx1 + 1);
-    int64_t tc = at_least_zero(int64_t(clipy0) - top), bc = at_least_zero(bottom - clipy1 + 1);
+    int64_t lc = at_least_zero(int64_t(cx0) - left), rc = at_least_zero(right - cx1 + 1);
+    int64_t tc = at_least_zero(int64_t(cy0) - top), bc = at_least_zero(bottom - cy1 + 1);
     int64_t cols = ow - lc - rc, rows = oh - tc - bc;
-    if (cols <= 0 || rows <= 0) return;
+    if (cols <= 0 || rows <= 0) return false;
 
     int64_t u0 = xstep * lc, du = xstep;
     if (flags & 1) u0 = int64_t(w) * 256 - 1 - u0, du = -du;
@@ -69,15 +70,32 @@ void sp_escalado(const uint8_t* pixels, int32_t x, int32_t y, int32_t w, int32_t
     // 32-bit products wrap can fail it; such a blit draws nothing.
     int64_t u1 = u0 + du * (cols - 1), v1 = v0 + dv * (rows - 1);
     int64_t umax = int64_t(w) * 256, vmax = int64_t(h) * 256;
-    if (u0 < 0 || u1 < 0 || u0 >= umax || u1 >= umax || v0 < 0 || v1 < 0 || v0 >= vmax || v1 >= vmax) return;
+    if (u0 < 0 || u1 < 0 || u0 >= umax || u1 >= umax || v0 < 0 || v1 < 0 || v0 >= vmax || v1 >= vmax) return false;
+    plan.lc = lc;
+    plan.tc = tc;
+    plan.cols = int(cols);
+    plan.rows = int(rows);
+    plan.u0 = uint32_t(u0);
+    plan.du = uint32_t(du);
+    plan.v0 = uint32_t(v0);
+    plan.dv = uint32_t(dv);
+    return true;
+}
 
-    uint8_t* d = copia + (int64_t(top) + tc) * vga_an + (int64_t(left) + lc);
+void sp_escalado(const uint8_t* pixels, int32_t x, int32_t y, int32_t w, int32_t h, int32_t cx, int32_t cy,
+                 int32_t size, int32_t flags) {
+    ScaledPlan pl;
+    bool visible = plan_scaled(x, y, w, h, cx, cy, size, flags, clipx0, clipy0, clipx1, clipy1, pl);
+    x0s = pl.left;
+    y0s = pl.top;
+    x1s = wrap_sub(wrap_add(pl.left, pl.ow), 1);
+    y1s = wrap_sub(wrap_add(pl.top, pl.oh), 1);
+    if (!visible) return;
+    uint8_t* d = copia + (int64_t(pl.top) + pl.tc) * vga_an + (int64_t(pl.left) + pl.lc);
     if (flags & 4)
-        scaled_rows<true>(pixels, w, d, vga_an, int(cols), int(rows), uint32_t(u0), uint32_t(du), uint32_t(v0),
-                          uint32_t(dv));
+        scaled_rows<true>(pixels, w, d, vga_an, pl.cols, pl.rows, pl.u0, pl.du, pl.v0, pl.dv);
     else
-        scaled_rows<false>(pixels, w, d, vga_an, int(cols), int(rows), uint32_t(u0), uint32_t(du), uint32_t(v0),
-                           uint32_t(dv));
+        scaled_rows<false>(pixels, w, d, vga_an, pl.cols, pl.rows, pl.u0, pl.du, pl.v0, pl.dv);
 }
 
 }  // namespace qor
