@@ -106,6 +106,7 @@ void bi_unload_fpg() {
     } else {
         e(109);
     }
+    graph_generation++;
     if (n == 0) {
         std::memset(g[0].code_table, 0, FPG_CODES * sizeof(uint8_t*));
     } else {

@@ -59,7 +59,15 @@ uint8_t* alloc_map_record(int32_t width, int32_t height, int32_t points) {
 }
 
 void free_map_record(uint8_t* record) {
-    if (record) std::free(record - MAP_LEAD);
+    if (!record) return;
+    std::free(record - MAP_LEAD);
+    graph_generation++;
+}
+
+bool graph_still_loaded(int32_t file, int32_t code, const uint8_t* record) {
+    if (file < 0 || file >= MAX_FILES || code < 0 || code >= FILE0_CODES) return false;
+    if (file != 0 && code >= FPG_CODES) return false;
+    return g[file].code_table && g[file].code_table[code] == record;
 }
 
 int32_t add_map(uint8_t* record) {

@@ -39,6 +39,11 @@ struct GraphFile {
 extern GraphFile g[MAX_FILES];
 extern int32_t next_map_code;  // where the search for a free map code starts
 extern int32_t max_grf;        // exclusive code bound of the last lookup's file
+// Moves on every release of graph records (unload_fpg, unload_map, ...).
+// Whoever keeps a graph's pixels across built-in calls (the scroll and
+// mode-7 planes) checks its graphs again with graph_still_loaded when this
+// has moved, instead of reading memory the game has freed.
+extern uint32_t graph_generation;
 
 // ---- Graph record accessors (r is a record pointer from a code table) ----
 
@@ -86,6 +91,9 @@ uint8_t* graph_lookup(int32_t file, int32_t code);
 // The same rule without raising errors (sets max_grf when the file is in
 // range); nullptr when any step fails.
 uint8_t* graph_find(int32_t file, int32_t code);
+
+// Whether `record` is still the graph `code` of file `file`.
+bool graph_still_loaded(int32_t file, int32_t code, const uint8_t* record);
 
 // ---- File-0 maps ----
 

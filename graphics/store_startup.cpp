@@ -9,6 +9,7 @@ namespace qor {
 GraphFile g[MAX_FILES];
 int32_t next_map_code = FIRST_MAP_CODE;
 int32_t max_grf = FPG_CODES;
+uint32_t graph_generation = 0;
 
 namespace {
 // Slot 0's table lives for the whole run: the loose maps are entered in

@@ -15,6 +15,12 @@ struct Mode7Plane {
     const uint8_t* pattern = nullptr;  // shown outside the map, or none
     int32_t mw = 0, mh = 0;            // map size
     int32_t pw = 0, ph = 0;            // pattern size, powers of two
+    // The graphs it was started with, checked again when graph_generation
+    // moves: a plane whose graphs the game unloaded turns off.
+    const uint8_t* map_record = nullptr;
+    const uint8_t* pattern_record = nullptr;
+    int32_t file = 0, map_code = 0, pattern_code = 0;
+    uint32_t generation = 0;
 };
 extern Mode7Plane m7_plane[PLANE_COUNT];
 

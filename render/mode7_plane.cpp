@@ -73,15 +73,23 @@ void bi_start_mode7() {
     const uint8_t* pat = floor_graph(file, pattern);
     if (!map && !pat) return e(132);
     Mode7Plane& p = m7_plane[n];
+    int32_t map_code = graph;
     if (!map) {
         map = pat;
         pat = nullptr;
+        map_code = pattern;
     }
+    p.file = file;
+    p.map_record = map;
+    p.map_code = map_code;
+    p.generation = graph_generation;
     p.map = graph_pixels(map);
     p.mw = graph_width(map);
     p.mh = graph_height(map);
     if (pat && power_of_two_side(graph_width(pat)) && power_of_two_side(graph_height(pat))) {
         p.pattern = graph_pixels(pat);
+        p.pattern_record = pat;
+        p.pattern_code = pattern;
         p.pw = graph_width(pat);
         p.ph = graph_height(pat);
     }
@@ -95,8 +103,26 @@ void bi_stop_mode7() {
     kill_invisible();
 }
 
+namespace {
+
+// Whether plane n's graphs are still loaded; turns the plane off when not.
+bool floor_graphs_loaded(int32_t n) {
+    Mode7Plane& p = m7_plane[n];
+    if (p.generation == graph_generation) return true;
+    if (!graph_still_loaded(p.file, p.map_code, p.map_record) ||
+        (p.pattern_record && !graph_still_loaded(p.file, p.pattern_code, p.pattern_record))) {
+        plane_off(n);
+        return false;
+    }
+    p.generation = graph_generation;
+    return true;
+}
+
+}  // namespace
+
 void pinta_m7(int32_t n) {
     if (n < 0 || n >= PLANE_COUNT || !im7[n].on || !m7_plane[n].map) return;
+    if (!floor_graphs_loaded(n)) return;
     const int32_t* rec = m7_record(n);
     const int32_t camera = rec[1];
     if (camera == 0 || camera < id_start || camera > id_end || mem[camera] != camera) return;

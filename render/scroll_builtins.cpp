@@ -43,12 +43,15 @@ const uint8_t* plane_graph(int32_t file, int32_t code) {
 
 // Sets up layer `i` of plane `snum` over graph `r`; false when its buffer
 // cannot be had.
-bool open_layer(int32_t i, const uint8_t* r, int32_t flags) {
+bool open_layer(int32_t i, const uint8_t* r, int32_t file, int32_t code, int32_t flags) {
     const ScrollRuntime& s = iscroll[snum];
     ScrollLayer& l = scroll_plane[snum].layer[i];
     l.buffer = static_cast<uint8_t*>(std::malloc(2 * size_t(s.an) * size_t(s.al)));
     if (!l.buffer) return false;
     l.pixels = graph_pixels(r);
+    l.record = r;
+    l.file = file;
+    l.code = code;
     l.gw = graph_width(r);
     l.gh = graph_height(r);
     // A graph narrower or lower than the window must repeat to fill it.
@@ -104,19 +107,21 @@ void bi_start_scroll() {
     const uint8_t* front = plane_graph(file, graph);
     const uint8_t* behind = plane_graph(file, back);
     if (!front && !behind) return e(112);
-    if (!front) front = behind, behind = nullptr;
+    int32_t front_code = graph, back_code = back;
+    if (!front) front = behind, behind = nullptr, front_code = back;
 
     ScrollRuntime& s = iscroll[n];
     s.x = rg.x0;
     s.y = rg.y0;
     s.an = int32_t(w);
     s.al = int32_t(h);
-    if (!open_layer(0, front, flags)) return e(100);
-    if (behind && !open_layer(1, behind, flags)) {
+    if (!open_layer(0, front, file, front_code, flags)) return e(100);
+    if (behind && !open_layer(1, behind, file, back_code, flags)) {
         release_scroll_plane(n);
         return e(100);
     }
     s.on = behind ? 2 : 1;
+    scroll_plane[n].generation = graph_generation;
     int32_t x, y;
     initial_position(front, x, y);
     set_scroll(0, x, y);
@@ -139,6 +144,7 @@ void bi_refresh_scroll() {
     const int32_t n = arg(0);
     if (n < 0 || n >= PLANE_COUNT) return;
     snum = n;
+    if (iscroll[n].on && !scroll_graphs_loaded(n)) return;
     const ScrollPlane& p = scroll_plane[n];
     set_scroll(0, p.layer[0].x, p.layer[0].y);
     set_scroll(1, p.layer[1].x, p.layer[1].y);
@@ -148,6 +154,7 @@ void bi_move_scroll() {
     const int32_t n = arg(0);
     snum = n;
     if (n < 0 || n >= PLANE_COUNT) return e(107);
+    if (iscroll[n].on && !scroll_graphs_loaded(n)) return;
     if (iscroll[n].on == 1)
         mover_scroll(0);
     else if (iscroll[n].on == 2)

@@ -89,7 +89,9 @@ void draw_plane() {
     }
 }
 
-bool drawable() { return snum >= 0 && snum < PLANE_COUNT && iscroll[snum].on > 0; }
+bool drawable() {
+    return snum >= 0 && snum < PLANE_COUNT && iscroll[snum].on > 0 && scroll_graphs_loaded(snum);
+}
 
 }  // namespace
 

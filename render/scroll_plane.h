@@ -21,6 +21,8 @@ namespace qor {
 struct ScrollLayer {
     uint8_t* buffer = nullptr;          // 2w * h bytes while the plane is on
     const uint8_t* pixels = nullptr;    // the graph's pixels
+    const uint8_t* record = nullptr;    // the graph, file and code it was started with
+    int32_t file = 0, code = 0;
     int32_t gw = 0, gh = 0;             // the graph's size
     bool wrap_x = false, wrap_y = false;
     int32_t x = 0, y = 0;               // position: graph pixel at the window's top-left
@@ -31,6 +33,7 @@ struct ScrollLayer {
 // layer 1 the background of a two-layer plane.
 struct ScrollPlane {
     ScrollLayer layer[2];
+    uint32_t generation = 0;  // graph_generation when its graphs were last checked
 };
 extern ScrollPlane scroll_plane[PLANE_COUNT];
 
@@ -46,6 +49,11 @@ void mover_scroll(int32_t layers);
 // Removes the processes that no plane shows any more.
 void kill_invisible();
 
+// Whether plane n's graphs are still loaded. A game may unload them while
+// the plane is on: the plane then turns off (its processes stay, undrawn,
+// until the game starts or stops the plane), rather than reading freed
+// pixels.
+bool scroll_graphs_loaded(int32_t n);
 // Frees a plane's buffers and forgets its graphs.
 void release_scroll_plane(int32_t n);
 // Copies the position of `layer` of plane `snum` into its pair of scroll

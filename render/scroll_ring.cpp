@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/graphic_store.h"
 #include "render/scroll_plane.h"
 #include "runtime/image_layout.h"
 #include "runtime/memory.h"
@@ -136,6 +137,20 @@ void move_scroll(int32_t layer, int64_t dx, int64_t dy) {
     else if (step < 0)
         write_block(*l, w, h, 0, -step, 0, w);
     publish_scroll_position(layer);
+}
+
+bool scroll_graphs_loaded(int32_t n) {
+    ScrollPlane& p = scroll_plane[n];
+    if (p.generation == graph_generation) return true;
+    for (const ScrollLayer& l : p.layer) {
+        if (l.record && !graph_still_loaded(l.file, l.code, l.record)) {
+            release_scroll_plane(n);
+            iscroll[n].on = 0;
+            return false;
+        }
+    }
+    p.generation = graph_generation;
+    return true;
 }
 
 void release_scroll_plane(int32_t n) {
