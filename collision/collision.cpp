@@ -10,7 +10,7 @@
 #include "collision/sprite_geometry.h"
 #include "library/builtins.h"
 #include "render/fixed_math.h"
-#include "render/plane_view.h"
+#include "render/plane_coords.h"
 #include "runtime/errors.h"
 #include "runtime/image_layout.h"
 #include "runtime/memory.h"

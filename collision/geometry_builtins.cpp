@@ -5,7 +5,7 @@
 #include "collision/sprite_geometry.h"
 #include "graphics/graphic_store.h"
 #include "library/builtins.h"
-#include "render/plane_view.h"
+#include "render/plane_coords.h"
 #include "render/render.h"
 #include "runtime/errors.h"
 #include "runtime/image_layout.h"
