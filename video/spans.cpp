@@ -72,8 +72,9 @@ void merge(ScanRow& r, Span n) {
 }  // namespace
 
 void volcado_parcial(int32_t x, int32_t y, int32_t w, int32_t h) {
-    // The whole screen is restored by a complete restore, never by spans.
-    if (x == 0 && y == 0 && w == vga_an && h == vga_al) return;
+    // A rectangle as large as the screen is recorded like any other: a shape
+    // that covered the whole screen (a line from corner to corner, a
+    // full-screen picture) must be restored away under partial restore too.
     if (h <= 0 || w <= 0 || x >= vga_an || y >= vga_al) return;
     int64_t x0 = x, y0 = y, ww = w, hh = h;
     if (x0 < 0) {

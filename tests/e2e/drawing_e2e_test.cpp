@@ -61,6 +61,21 @@ TEST(DrawingFrames, MovedAndDeletedShapesLeaveNoTrailUnderPartialRestore) {
         }
 }
 
+TEST(DrawingFrames, AShapeAsLargeAsTheScreenLeavesNoTrail) {
+    // A line from corner to corner covers a box exactly the size of the
+    // screen; deleted in frame 2, it must be restored away like any other.
+    std::string game = "global ln\ninit restore_mode = 0\nprogram main\n";
+    game += call("draw", {1, 13, 15, 0, 0, 0, W - 1, H - 1}, true, "ln");
+    game += "    FRAME\n";
+    game += "    PUSHG ln\n    CALLB delete_draw\n    POP\n";
+    game += "    FRAME\n    PUSH \"\"\n    PUSH 0\n    CALLB exit\nend\n";
+    std::string problem;
+    std::vector<uint8_t> px = last_frame("drawing_screen_trail", game, problem);
+    ASSERT_EQ(problem, "");
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) ASSERT_EQ(px[size_t(y) * W + x], 0) << "at (" << x << ", " << y << ")";
+}
+
 TEST(DrawingFrames, ShapesShowInTheFrameWithTheirRegion) {
     // Region 1 is (100, 100) to (150, 130): a box over the whole screen in
     // region 1 fills exactly it.

@@ -88,7 +88,7 @@ TEST_F(Spans, RectanglesAreClippedToTheScreen) {
         int first_row, last_row;
     };
     const ClipCase cases[] = {
-        {"whole screen records nothing", 0, 0, 320, 200, false, {}, 0, 0},
+        {"whole screen is recorded on every row", 0, 0, 320, 200, true, {0, 320}, 0, 199},
         {"screen size one pixel right is clipped", 1, 0, 320, 200, true, {1, 320}, 0, 199},
         {"negative x and y", -5, -3, 10, 6, true, {0, 5}, 0, 2},
         {"past the bottom right", 315, 195, 20, 20, true, {315, 320}, 195, 199},
