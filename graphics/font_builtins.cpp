@@ -30,7 +30,9 @@ int32_t load_font(int32_t name_value) {
     std::string name = game_text(name_value);
     ResourceBuffer rb = read_whole_resource(name.c_str(), FONT_SLACK);
     if (rb.error) {
-        e(rb.error == -1 ? 114 : rb.error);
+        // No memory for the buffer of a font file is error 118; the
+        // packfile's own failures keep their numbers (100, 200).
+        e(rb.error == -1 ? 114 : rb.error == 100 && !rb.packed ? 118 : rb.error);
         return 0;
     }
     // A damaged file (too short for its glyph table, glyphs outside the

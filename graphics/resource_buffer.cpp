@@ -9,9 +9,10 @@
 namespace qor {
 
 ResourceBuffer read_whole_resource(const char* name, size_t extra) {
-    ResourceBuffer rb{nullptr, 0, 0, 0};
+    ResourceBuffer rb{nullptr, 0, 0, 0, false};
     if (npackfiles > 0) {
         int32_t n = read_packfile(name);
+        rb.packed = n != -1;
         if (n > 0) {
             // The packfile's buffer has no slack: copy when some is asked.
             uint8_t* data = packptr;

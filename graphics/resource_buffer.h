@@ -12,6 +12,7 @@ struct ResourceBuffer {
     size_t size;    // bytes read
     int64_t length; // the resource's length as found
     int error;      // 0, 100 (no memory), 200 (packfile read failure) or -1 (not found)
+    bool packed;    // the packfile answered (found it, or failed reading it)
 };
 
 // `extra` bytes of slack are allocated after the data (zeroed).

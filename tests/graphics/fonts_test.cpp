@@ -3,6 +3,8 @@
 // fonts following a forced palette.
 #include "graphics/fonts.h"
 
+#include <unistd.h>
+
 #include "tests/graphics/fnt_fixture.h"
 #include "tests/graphics/store_support.h"
 
@@ -156,6 +158,16 @@ TEST_F(FontTest, AFontWithoutWidthsKeepsTheGameRunning) {
 TEST_F(FontTest, MissingFileIsError114) {
     EXPECT_RUNTIME_ERROR(114, load_fnt("nothing.fnt"));
     EXPECT_EQ(load_fnt_silenced("nothing.fnt"), 0);
+}
+
+TEST_F(FontTest, NoMemoryForTheFileBufferIsError118) {
+    // A sparse file far larger than the machine's memory: its buffer cannot
+    // be had, and nothing is loaded.
+    write_file("huge.fnt", fnt_file({solid('A', 4, 5, 9)}));
+    ASSERT_EQ(truncate("huge.fnt", off_t(1) << 42), 0);
+    EXPECT_RUNTIME_ERROR(118, load_fnt("huge.fnt"));
+    EXPECT_EQ(load_fnt_silenced("huge.fnt"), 0);
+    EXPECT_EQ(fonts[1], nullptr);
 }
 
 TEST_F(FontTest, DamagedFilesAreRefusedWithError115) {
