@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 PACKAGES = cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev zlib1g-dev \
            libminizip-dev libgtest-dev libbenchmark-dev lua5.4 valgrind zip \
            clang libclang-rt-14-dev ccache \
-           xvfb xauth x11-apps imagemagick libsdl-gfx1.2-dev
+           xvfb xauth x11-apps imagemagick libsdl-gfx1.2-dev sox vorbis-tools
 
 .PHONY: setup build test demo bench screenshot clean
 
