@@ -12,6 +12,7 @@ uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 constexpr size_t FMT_BYTES = 16;
+constexpr uint32_t MIN_WAV_RATE = 1000;
 
 }  // namespace
 
@@ -44,7 +45,9 @@ const char* wav_unsafe_reason(const uint8_t* data, size_t size, int64_t max_byte
     const uint32_t rate = le32(fmt + 4);
     const uint16_t bits = le16(fmt + 14);
     if (channel_count == 0) return "the WAV file has no channels";
-    if (rate == 0) return "the WAV file has a rate of 0";
+    // Each doubling of a low rate costs SDL one more entry of its fixed
+    // list of conversion steps; below about 350 Hz the list overflows.
+    if (rate < MIN_WAV_RATE) return "the WAV file's rate is below 1000 Hz";
 
     // How much the conversion to signed 16-bit stereo at the device rate
     // can multiply the data: the sample size (compressed encodings count
