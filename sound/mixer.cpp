@@ -115,11 +115,21 @@ namespace {
 
 bool channel_or_all(int32_t channel) { return channel == -1 || (channel >= 0 && channel < CHANNEL_RECORDS); }
 
+// SDL_mixer reads a channel's state without its lock, and while it mixes
+// the block in which a repeating sample wraps, the channel reads as idle
+// for a moment: asked then, a playing sound would seem to have ended.
+int playing_locked(int32_t channel) {
+    SDL_LockAudio();
+    int n = Mix_Playing(channel);
+    SDL_UnlockAudio();
+    return n;
+}
+
 }  // namespace
 
 void StopSound(int32_t channel) {
     if (!channel_or_all(channel)) return;
-    if (Mix_Playing(channel)) Mix_HaltChannel(channel);
+    if (playing_locked(channel)) Mix_HaltChannel(channel);
 }
 
 void ChangeSound(int32_t channel, int32_t volume, int32_t freq) {
@@ -133,7 +143,7 @@ void ChangeSound(int32_t channel, int32_t volume, int32_t freq) {
 
 int32_t IsPlayingSound(int32_t channel) {
     if (!channel_or_all(channel)) return 0;
-    return Mix_Playing(channel);
+    return playing_locked(channel);
 }
 
 }  // namespace qor
