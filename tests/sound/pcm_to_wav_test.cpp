@@ -58,31 +58,50 @@ TEST(PcmToWav, OnlyRiffWithWaveIsTakenAsWav) {
     }
 }
 
-TEST(WavLimits, HeaderWordsThatWouldCrashTheLoaderAreRefused) {
+TEST(WavLimits, HeaderWordsThatWouldCrashTheLoadersAreRefused) {
     struct Case {
         const char* what;
-        WavSpec spec;
-        bool refused;
+        std::string file;
+        bool refused_as_sound, refused_as_song;
     };
     const std::string some(400, '\x40');
+    const std::string good = wav_file({.samples = some});
+    // A chunk put in front of the format chunk.
+    auto before_format = [&](const std::string& chunk) { return good.substr(0, 12) + chunk + good.substr(12); };
     const Case cases[] = {
-        {"plain stereo 16-bit", {.samples = some}, false},
-        {"8-bit mono at 11025", {.channels = 1, .rate = 11025, .bits = 8, .samples = some}, false},
-        {"lowest rate taken", {.channels = 1, .rate = 1000, .bits = 8, .samples = some}, false},
-        {"rate far above the device's", {.rate = 4000000000u, .samples = some}, false},
-        {"longer format chunk", {.fmt_length = 18, .samples = some}, false},
-        {"rate 0", {.rate = 0, .samples = some}, true},
-        {"rate 999", {.channels = 1, .rate = 999, .bits = 8, .samples = some}, true},
-        {"no channels", {.channels = 0, .samples = some}, true},
-        {"format chunk shorter than its record", {.fmt_length = 14, .samples = some}, true},
-        // A data length word that lies is bounded by the bytes present.
-        {"data length lies", {.samples = some, .declared_data = 0xFFFFFFF0u}, false},
+        {"plain stereo 16-bit", good, false, false},
+        {"8-bit mono at 11025", wav_file({.channels = 1, .rate = 11025, .bits = 8, .samples = some}), false, false},
+        {"lowest rate taken", wav_file({.channels = 1, .rate = 1000, .bits = 8, .samples = some}), false, false},
+        {"highest rate taken", wav_file({.rate = 384000, .samples = some}), false, false},
+        {"rate 384001", wav_file({.rate = 384001, .samples = some}), true, true},
+        {"rate 10 MHz", wav_file({.channels = 1, .rate = 10000000, .bits = 8, .samples = some}), true, true},
+        {"longer format chunk", wav_file({.fmt_length = 18, .samples = some}), false, false},
+        {"rate 0", wav_file({.rate = 0, .samples = some}), true, true},
+        {"rate 999", wav_file({.channels = 1, .rate = 999, .bits = 8, .samples = some}), true, true},
+        {"no channels", wav_file({.channels = 0, .samples = some}), true, true},
+        {"eight channels", wav_file({.channels = 8, .samples = some}), false, false},
+        {"256 channels", wav_file({.channels = 256, .rate = 76561, .bits = 8, .samples = some}), true, true},
+        {"format chunk shorter than its record", wav_file({.fmt_length = 14, .samples = some}), true, true},
+        // Read whole, the data would be allocated at the stated length
+        // first; streamed, they are read as far as they go.
+        {"data length near 2^32", wav_file({.samples = some, .declared_data = 0xFFFFFFF0u}), true, false},
+        {"data length one more than the file", wav_file({.samples = some, .declared_data = 401}), true, false},
+        {"no data chunk", good.substr(0, 36), true, true},
+        {"ADPCM with blocks of 0 bytes", wav_file({.encoding = 2, .channels = 1, .rate = 11025, .bits = 4, .samples = some}), true, true},
+        {"cut inside the format chunk", good.substr(0, 30), true, true},
+        {"LIST chunk before the format", before_format("LIST" + std::string("\4\0\0\0abcd", 8)), false, false},
+        {"JUNK chunk before the format", before_format("JUNK" + std::string("\4\0\0\0abcd", 8)), false, true},
+        {"other chunk before the format", before_format("cue " + std::string("\4\0\0\0abcd", 8)), true, true},
+        {"chunk before the format too long", before_format("LIST" + std::string("\xF0\xFF\xFF\xFF" "abcd", 8)), true, true},
+        {"chunk after the format too long", good.substr(0, 36) + "cue " + std::string("\xF0\xFF\xFF\x0F", 4) + good.substr(36), true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string f = wav_file(c.spec);
-        const char* why = qor::wav_unsafe_reason(reinterpret_cast<const uint8_t*>(f.data()), f.size(), 1 << 20);
-        EXPECT_EQ(why != nullptr, c.refused) << (why ? why : "");
+        const uint8_t* f = reinterpret_cast<const uint8_t*>(c.file.data());
+        const char* why = qor::wav_unsafe_reason(f, c.file.size(), 1 << 20, qor::WavUse::sound);
+        EXPECT_EQ(why != nullptr, c.refused_as_sound) << (why ? why : "");
+        why = qor::wav_unsafe_reason(f, c.file.size(), 1 << 20, qor::WavUse::song);
+        EXPECT_EQ(why != nullptr, c.refused_as_song) << (why ? why : "");
     }
 }
 
