@@ -33,15 +33,12 @@ void freqEffect(int channel, void* stream, int len, void*) {
     // Clamp only the value read: the main thread may store a new one
     // meanwhile, and that one must not be overwritten.
     int32_t freq = rec.freq.load(std::memory_order_relaxed);
-    float step;
     if (freq > 1024) {
         rec.freq.compare_exchange_strong(freq, 1024, std::memory_order_relaxed);
-        step = 4.0f;
+        freq = 1024;
     } else if (freq < 0) {
         rec.freq.compare_exchange_strong(freq, 0, std::memory_order_relaxed);
-        step = 0.0f;
-    } else {
-        step = float(freq) * 0.00390625f;
+        freq = 0;
     }
 
     const SoundSlot& slot = sonido[rec.sound_code];
@@ -55,19 +52,29 @@ void freqEffect(int channel, void* stream, int len, void*) {
     const int64_t count = chunk->alen / 2;
     int64_t pos = rec.pos;
 
-    // The read index is bounded by an integer test: pos + trunc(u) < count
-    // holds exactly when pos + u < count, for every position, where a
-    // single-precision sum loses units beyond 2^24 and would read past
-    // the sample.
-    float u = 0.0f;
-    int i = 0;
-    while (i < n) {
-        int64_t at = pos + int64_t(u);
-        if (at >= count) break;
-        out[i++] = source[at];
-        u += step;
+    // The read offset after i values is i * freq / 256 (the step is
+    // freq / 256, and its single-precision sums are exact for every block
+    // the mixer hands over), taken in 1/256 units. The values written are
+    // those whose offset stays inside the sound: pos + i * freq / 256 <
+    // count. Counted in integers, the bound holds for every position,
+    // where a single-precision position loses units beyond 2^24 and would
+    // read past the sample.
+    int64_t m = n;
+    if (pos >= count) {
+        m = 0;
+    } else if (freq > 0) {
+        const int64_t fit = ((count - pos) * 256 + freq - 1) / freq;
+        if (fit < m) m = fit;
     }
-    pos += int64_t(u);  // the fraction is dropped at every block
+    const int16_t* from = source + pos;
+    if (freq == 256) {
+        std::memcpy(out, from, size_t(m) * 2);
+    } else {
+        uint32_t offset = 0;  // in 1/256 of a value
+        for (int64_t i = 0; i < m; i++, offset += uint32_t(freq)) out[i] = from[offset >> 8];
+    }
+    const int i = int(m);
+    pos += m * freq >> 8;  // the fraction is dropped at every block
 
     if (pos >= count) {
         if (slot.loop == 1) {
