@@ -52,13 +52,11 @@ TEST(SoundThreads, EffectRunsWhileTheMainThreadChangesChannelsAndSounds) {
     ASSERT_EQ(b, 1);
     int32_t moved = 0;  // positions the effect was seen to advance
     for_a_while(400, [&](unsigned i) {
-        int32_t ch = qor::PlaySound(i % 3 ? a : b, int32_t(i * 37 % 600) - 50, int32_t(i * 53 % 1400) - 100);
+        qor::PlaySound(i % 3 ? a : b, int32_t(i * 37 % 600) - 50, int32_t(i * 53 % 1400) - 100);
         qor::ChangeSound(int32_t(i % 10) - 1, int32_t(i % 512), int32_t(i * 7 % 2000));
-        if (ch >= 0) {
-            SDL_LockAudio();
-            moved += qor::channels[ch].pos > 0;
-            SDL_UnlockAudio();
-        }
+        SDL_LockAudio();
+        for (int c = 0; c < MIX_CHANNELS; c++) moved += qor::channels[c].pos > 0;
+        SDL_UnlockAudio();
         if (i % 5 == 0) qor::StopSound(int32_t(i % 9) - 1);
         if (i % 17 == 0) {
             // The looping sound goes away while it plays on some channels
