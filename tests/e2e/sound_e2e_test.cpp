@@ -25,7 +25,7 @@ using Values = std::vector<int16_t>;
 
 Values values_of(const std::string& bytes) {
     Values v(bytes.size() / 2);
-    std::memcpy(v.data(), bytes.data(), v.size() * 2);
+    if (!v.empty()) std::memcpy(v.data(), bytes.data(), v.size() * 2);
     return v;
 }
 
