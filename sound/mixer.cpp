@@ -50,6 +50,12 @@ int32_t LoadSound(const uint8_t* data, size_t size, int32_t loop) {
     // WAV header that claims a little more than the file holds reads zeros.
     constexpr size_t SLACK = 255;
     if (size > size_t(INT_MAX) - SLACK) return -1;
+    // Raw sound grows sixteen times (16-bit, stereo, four times the rate):
+    // refuse what is too long before copying it.
+    if (!IsWAV(data, size) && int64_t(size) > MAX_SAMPLE_BYTES / 16) {
+        std::printf("Mix_LoadWAV: the sound is too long\n");
+        return -1;
+    }
     const size_t work_size = size + SLACK;
     uint8_t* work = static_cast<uint8_t*>(std::calloc(work_size, 1));
     if (!work) return -1;

@@ -114,13 +114,21 @@ TEST_F(SoundBuiltins, DamagedFilesAreRefused) {
 }
 
 TEST_F(SoundBuiltins, SoundsTooLongForTheMixerAreRefused) {
-    // 200 MB of raw sound would be 3.2 GB in the device format.
-    std::vector<uint8_t> big(size_t(200) << 20, 0x90);
-    EXPECT_EQ(qor::LoadSound(big.data(), big.size(), 0), -1);
+    // A 200 MB file (sparse: all zeros) is 200 MB of raw sound, 3.2 GB in
+    // the device format; as a song it is no music at all.
+    write_file("big.raw", "");
+    ASSERT_EQ(truncate("big.raw", off_t(200) << 20), 0);
+    EXPECT_EQ(load(qor::bi_load_pcm, "big.raw", 0), -1);
+    EXPECT_EQ(load(qor::bi_load_song, "big.raw", 0), -1);
     EXPECT_FALSE(sonido[0].in_use);
+    EXPECT_EQ(qor::cancion[0].data, nullptr);
+    // One byte more than the 64 MiB of raw sound that grow to the 1 GiB
+    // the mixer takes at most.
+    std::vector<uint8_t> raw((size_t(64) << 20) + 1, 0x90);
+    EXPECT_EQ(qor::LoadSound(raw.data(), raw.size(), 0), -1);
     // An empty file is raw sound without a single sample: SDL_mixer
     // refuses the empty data chunk.
-    EXPECT_EQ(qor::LoadSound(big.data(), 0, 0), -1);
+    EXPECT_EQ(qor::LoadSound(raw.data(), 0, 0), -1);
 }
 
 TEST_F(SoundBuiltins, SoundClampsVolumeAndFrequency) {
