@@ -2,6 +2,7 @@
 // driver: the tables, the argument clamps, the channels, bad files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -292,7 +293,7 @@ TEST_F(SoundBuiltins, SongTableHoldsAHundredAndTwentyEight) {
 namespace {
 
 // Start-up's sound line, in a fresh process: InitSound works only once.
-TEST(InitSound, PrintsTheDecodersItWasGranted) {
+TEST(InitSound, PrintsTheDecodersItWasGrantedOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const int all = MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLUIDSYNTH;
     const int granted = Mix_Init(all);
@@ -301,16 +302,28 @@ TEST(InitSound, PrintsTheDecodersItWasGranted) {
     for (int i = 0; i < 5; i++)
         if (granted & (1 << i)) line += names[i];
     if (line.empty()) line = "None";
-    std::string expected = ((granted & all) != all ? std::string("Mix_Init error: [^\n]+\n") : std::string()) + line + "\n";
+    line += "\n";
+    const std::string out_file = testing::TempDir() + "init_sound_" + std::to_string(getpid()) + ".txt";
     EXPECT_EXIT(
         {
-            dup2(2, 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (!std::freopen(out_file.c_str(), "w", stdout)) std::exit(2);
             qor::InitSound();
             qor::InitSound();  // the second call does nothing
-            std::exit(qor::audio_open ? 0 : 1);
+            std::fflush(stdout);
+            std::string out = read_file(out_file);
+            std::remove(out_file.c_str());
+            // "Mix_Init error: ..." first when a decoder was refused, then
+            // the decoders' line, once.
+            const std::string error = (granted & all) != all ? "Mix_Init error: " : "";
+            const bool ok = out.compare(0, error.size(), error) == 0 && out.size() >= line.size() &&
+                            out.compare(out.size() - line.size(), line.size(), line) == 0 &&
+                            out.find(line) == out.size() - line.size() &&
+                            std::count(out.begin(), out.end(), '\n') == (error.empty() ? 1 : 2);
+            std::fprintf(stderr, "%s", out.c_str());
+            std::exit(ok && qor::audio_open ? 0 : 1);
         },
-        testing::ExitedWithCode(0), expected);
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(InitSound, WithoutAnAudioDeviceTheGameRunsSilently) {
