@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sound/aiff_limits.h"
 #include "sound/pcm_to_wav.h"
 #include "sound/sound_tables.h"
 #include "sound/wav_limits.h"
@@ -19,9 +20,10 @@ bool song_code(int32_t code) { return code >= 0 && code < SONG_SLOTS && cancion[
 int32_t LoadSong(const uint8_t* data, size_t size, int32_t loop) {
     // SDL's memory streams count bytes in an int.
     if (size > size_t(INT_MAX)) return -1;
-    // WAV music goes through the same converter as WAV sounds; a song
-    // streams, so only the header words matter, not its length.
+    // WAV and AIFF music go through the same converter as WAV sounds; a
+    // song streams, so only the header words matter, not its length.
     if (IsWAV(data, size) && wav_unsafe_reason(data, size, INT64_MAX, WavUse::song)) return -1;
+    if (is_aiff(data, size) && aiff_unsafe_reason(data, size)) return -1;
     SDL_RWops* trial_rw = SDL_RWFromConstMem(data, int(size));
     if (!trial_rw) return -1;
     Mix_Music* trial = Mix_LoadMUS_RW(trial_rw);

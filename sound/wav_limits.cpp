@@ -12,13 +12,6 @@ uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 constexpr uint32_t FMT_BYTES = 16;
-// Each doubling or halving of the rate costs SDL's converter one entry of
-// its fixed list of steps: below about 350 Hz or above about 5 MHz the
-// list overflows into the code pointers after it. The bounds leave room
-// on both sides of every rate in use.
-constexpr uint32_t MIN_WAV_RATE = 1000;
-constexpr uint32_t MAX_WAV_RATE = 384000;
-constexpr uint16_t MAX_WAV_CHANNELS = 8;
 constexpr uint16_t MS_ADPCM = 2;
 constexpr uint16_t IMA_ADPCM = 0x11;
 
@@ -67,8 +60,7 @@ const char* wav_unsafe_reason(const uint8_t* data, size_t size, int64_t max_byte
     const uint16_t channel_count = le16(fmt + 2);
     const uint32_t rate = le32(fmt + 4);
     const uint16_t bits = le16(fmt + 14);
-    // Every halving of the channel count costs a step of the same list.
-    if (channel_count == 0 || channel_count > MAX_WAV_CHANNELS) return "the WAV file has no channels or more than 8";
+    if (channel_count == 0 || channel_count > MAX_SOUND_CHANNELS) return "the WAV file has no channels or more than 8";
     // SDL's ADPCM decoders divide by the block size and read a block
     // header per channel from every block.
     const uint16_t block_align = le16(fmt + 12);
@@ -77,7 +69,7 @@ const char* wav_unsafe_reason(const uint8_t* data, size_t size, int64_t max_byte
         if (channel_count > 2 || block_align < block_header * channel_count)
             return "the WAV file's ADPCM blocks are too small";
     }
-    if (rate < MIN_WAV_RATE || rate > MAX_WAV_RATE) return "the WAV file's rate is outside 1000 to 384000 Hz";
+    if (rate < MIN_SOUND_RATE || rate > MAX_SOUND_RATE) return "the WAV file's rate is outside 1000 to 384000 Hz";
 
     // How much the conversion to signed 16-bit stereo at the device rate
     // can multiply the data: the sample size (compressed encodings count

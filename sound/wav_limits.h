@@ -6,6 +6,16 @@
 
 namespace qor {
 
+// The formats SDL's converter takes without overflowing its fixed list
+// of conversion steps: each doubling or halving of the rate and each
+// halving of the channel count costs one. Below about 350 Hz, above
+// about 5 MHz or with hundreds of channels the list overflows into the
+// code pointers after it. The bounds leave room around every format in
+// use.
+constexpr uint32_t MIN_SOUND_RATE = 1000;
+constexpr uint32_t MAX_SOUND_RATE = 384000;
+constexpr uint32_t MAX_SOUND_CHANNELS = 8;
+
 // How SDL_mixer will read the file: a sound is read whole by SDL's WAV
 // loader, a song is streamed by SDL_mixer's own reader, which walks the
 // chunks less carefully.
