@@ -4,6 +4,7 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 
 # Debian packages the project needs, with the file that shows each is there.
@@ -11,7 +12,7 @@ PACKAGES = cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev zlib1g-de
            libminizip-dev libgtest-dev libbenchmark-dev lua5.4 valgrind zip \
            clang libclang-rt-14-dev ccache \
            xvfb xauth x11-apps imagemagick libsdl-gfx1.2-dev libboost-graph-dev \
-           libfreetype-dev fonts-dejavu-core libsdl-ttf2.0-dev
+           libfreetype-dev fonts-dejavu-core libsdl-ttf2.0-dev sox vorbis-tools
 
 .PHONY: setup build test demo bench screenshot clean
 
@@ -38,15 +39,21 @@ $(ASAN_BUILD)/Makefile: CMakeLists.txt
 $(FUZZ_BUILD)/Makefile: tests/fuzz/CMakeLists.txt
 	cmake -S tests/fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
 
+$(TSAN_BUILD)/Makefile: tests/tsan/CMakeLists.txt
+	cmake -S tests/tsan -B $(TSAN_BUILD)
+
 # Every test, headless (the fuzz harnesses run briefly among them); then the
-# end-to-end tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: build $(ASAN_BUILD)/Makefile $(FUZZ_BUILD)/Makefile
+# end-to-end tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the sound tests under ThreadSanitizer.
+test: build $(ASAN_BUILD)/Makefile $(FUZZ_BUILD)/Makefile $(TSAN_BUILD)/Makefile
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) -L e2e
+	cd $(TSAN_BUILD) && SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 
 # Runs the bundled demo in a window; with no display, headless for a few
 # hundred frames of scripted play, writing a frame dump.
@@ -77,4 +84,4 @@ bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

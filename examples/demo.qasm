@@ -8,7 +8,10 @@
 ; pixels touch, and a hit kills the rock with signal and adds to the score
 ; kept in a global. The score stays on the screen with write_int, under a
 ; title in a font qorfont made from DejaVu Sans Bold at build time
-; (title.fnt); at the end the title font says "GAME OVER".
+; (title.fnt); at the end the title font says "GAME OVER". A shot sounds as
+; it leaves the ship, a hit explodes at a random pitch, and a song loops
+; behind it all (without an audio device the sounds load as -1 and play
+; nothing).
 
 const KEY_ESCAPE = 1
 const KEY_SPACE = 57
@@ -27,6 +30,8 @@ global file                     ; the demo's graphic file
 global score
 global rock_kind                ; process type of the rocks
 global title_font
+global shot_sound, boom_sound  ; sound codes
+global music                    ; song code
 string report[80]
 
 program main
@@ -69,6 +74,19 @@ program main
     PUSH POINTER
     ASSIGNPOP
     CALLBD fade_on
+    PUSH shot_sound
+    PUSH2 "shot.wav", 0
+    CALLB load_pcm
+    ASSIGNPOP
+    PUSH boom_sound
+    PUSH2 "boom.wav", 0
+    CALLB load_pcm
+    ASSIGNPOP
+    PUSH music
+    PUSH2 "song.ogg", 1
+    CALLB load_song
+    ASSIGN
+    CALLBD song
 
     CALLP ship
     POP
@@ -208,6 +226,9 @@ process ship
     SUBI 10
     CALLP shot
     POP
+    PUSHG shot_sound
+    PUSH2 160, 256
+    CALLBD sound
     PUSHLADDR cooldown
     PUSH 6
     ASSIGNPOP
@@ -242,6 +263,11 @@ process shot(pos_x, pos_y)
     PUSHL target
     PUSH 0
     CALLBD signal
+    PUSHG boom_sound            ; the explosion, at a random pitch
+    PUSH 300
+    PUSH2 150, 420
+    CALLB rand
+    CALLBD sound
     PUSH score
     PUSH 10
     ADDSET
