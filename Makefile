@@ -7,6 +7,11 @@ FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 
+# One compiler cache for every build folder and every clone of the tree:
+# ccache hashes paths relative to the tree instead of absolute ones.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
+
 # Debian packages the project needs, with the file that shows each is there.
 PACKAGES = cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev zlib1g-dev \
            libminizip-dev libgtest-dev libbenchmark-dev lua5.4 valgrind zip \
