@@ -586,7 +586,9 @@ op_TYPE: {
 op_PARAMS: {
     int32_t n = M[ipl++];
     M[idl + L_param_count] = n;
-    M[idl + L_param_cursor] = int32_t(S - P) - n + 1;
+    // Wrapping: the count is any word (PARAMS 0x80000000); a cursor out
+    // of the stack is refused when a parameter is read.
+    M[idl + L_param_cursor] = wrap_add(wrap_sub(int32_t(S - P), n), 1);
     DISPATCH();
 }
 op_PARAM:
