@@ -81,6 +81,11 @@ void release_stack_segment(int32_t handle) {
     }
 }
 
+void clear_stack_segments() {
+    segments.clear();
+    free_segments.clear();
+}
+
 int32_t find_free_slot(bool for_call) {
     // When every record up to id_end is in use the scan cannot succeed.
     bool all_used = for_call && procesos - 1 >= (id_end - id_start) / iloc_len + 1;
