@@ -135,6 +135,13 @@ void nucleo_exec() {
 #else
 #define COUNT() ((void)0)
 #endif
+#ifdef QORVANE_INSTRUCTION_BUDGET
+// A built-in may walk a megabyte-long string: it is charged as many
+// instructions, so the budget bounds the work of a run, not just its steps.
+#define CHARGE_BUILTIN() (instruction_budget -= BUILTIN_CHARGE)
+#else
+#define CHARGE_BUILTIN() ((void)0)
+#endif
 #ifdef QORVANE_SWITCH_DISPATCH
     // One central switch, for comparison in the benchmarks.
 #define DISPATCH() goto dispatch
@@ -530,11 +537,13 @@ op_SKIP:
     DISPATCH();
 
 op_CALLB:
+    CHARGE_BUILTIN();
     SYNC();
     function();
     RELOAD();
     DISPATCH();
 op_CALLBD:
+    CHARGE_BUILTIN();
     SYNC();
     function();
     RELOAD();

@@ -29,6 +29,7 @@ void nucleo_exec();
 // Fuzzing builds only: instructions left to run. When it is spent the run
 // stops with a fault, so random bytecode always ends.
 extern int64_t instruction_budget;
+constexpr int64_t BUILTIN_CHARGE = 500;  // instructions a built-in call costs
 #endif
 
 // A fault of the running bytecode (bad address, stack over- or underflow,

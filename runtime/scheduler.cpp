@@ -41,6 +41,9 @@ Segment* segment_of(int32_t handle) {
 
 int32_t& word(int32_t p, int32_t off) { return mem[p + off]; }
 
+// A clock reading this far (hundredths) below the due time has wrapped.
+constexpr double CLOCK_WRAPPED = 1e6;
+
 }  // namespace
 
 int32_t save_stack_segment(int32_t first, int32_t last) {
@@ -176,6 +179,10 @@ void frame_start() {
     ultimo_reloj = get_reloj();
 
     int32_t now = get_reloj();
+    // The clock wraps after about 248 days of play and then reads far
+    // below the due time: pacing starts afresh from the clock instead of
+    // waiting for it to climb back.
+    if (now < freloj - CLOCK_WRAPPED) freloj = now;
     if (now > freloj + ireloj / 3) {
         if (volcados_saltados < max_saltos) {
             saltar_volcado = 1;
@@ -187,7 +194,8 @@ void frame_start() {
             freloj = double(float(get_reloj())) + ireloj;
         }
     } else {
-        clock_wait_until(int32_t(freloj));
+        // Just below the wrap the due time may pass INT_MAX: it wraps too.
+        clock_wait_until(int32_t(uint32_t(int64_t(freloj))));
         freloj += ireloj;
         volcados_saltados = 0;
         saltar_volcado = 0;

@@ -3,7 +3,8 @@
 // an error, never crash, never touch memory outside the game's and never
 // run into undefined behaviour. This harness runs random programs: several
 // processes (calls, clones, yields, returns, signals), up to 8 frames and
-// a bounded number of instructions, so every run ends.
+// a bounded number of instructions (a built-in call counting for many), so
+// every run ends.
 //
 // Input: byte 0 holds flags (bit 0: the rest are raw image words; bit 1:
 // the program ignores run-time errors). Otherwise the rest is a compact
@@ -21,6 +22,8 @@
 // harness turns into a jump back here.
 #include <setjmp.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstddef>
@@ -54,7 +57,7 @@ constexpr int32_t REC = (PUBLIC + PRIVATE + 1) & ~1;
 constexpr int32_t MAX_PROCESSES = 32;
 constexpr int32_t IMAGE = PROCESS_AREA + REC * (MAX_PROCESSES + 1) + 2;
 constexpr int32_t STRING_A = 1601, STRING_B = 1620;  // capacities 31 and 15
-constexpr int64_t BUDGET = 20000;                    // instructions per run
+constexpr int64_t BUDGET = 50000;  // instructions per run (a built-in call counts 500)
 constexpr int FRAMES = 8;
 
 jmp_buf back;
@@ -62,10 +65,12 @@ jmp_buf back;
 [[noreturn]] void jump_back(int) { longjmp(back, 1); }
 
 // The built-ins a program may call: numbers of library/builtin_table.h.
+// Built-ins that keep heap objects on the native stack are left out too:
+// the jump back from an error would leak them.
 constexpr uint8_t kBuiltins[] = {
     0,   9,   10,  11,  12,  13,  14,  21,  42,  49,  50,  56,  57,  58,  59,  60,  61,  62,
     65,  66,  67,  82,  83,  101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 112, 138, 139,
-    141, 142, 143, 144, 145, 146, 147, 153, 154, 156, 157, 158,
+    141, 142, 143, 144, 145, 146, 147, 153, 154, 156, 157,
 };
 
 std::vector<uint8_t> instructions;  // the real instruction codes
@@ -209,7 +214,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = set_up();
     (void)ready;
     if (size == 0) return 0;
-    std::memset(mem, 0, size_t(imem_max) * 4);
+    // All of the game's memory back to zero, as a fresh start has it: a
+    // long text left in the arena by an earlier run would make this run's
+    // string built-ins slower and its outcome depend on that run. Whole
+    // pages are dropped (cheap; they come back zeroed), the rest cleared.
+    size_t bytes = size_t(mem_limit) * 4, page = size_t(sysconf(_SC_PAGESIZE));
+    size_t whole = bytes / page * page;
+    if (madvise(mem, whole, MADV_DONTNEED) != 0) std::abort();
+    std::memset(memb + whole, 0, bytes - whole);
     write_header();
     if (data[0] & 1)
         place_raw(data + 1, size - 1);
