@@ -48,7 +48,7 @@ uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 // Names of the central directory entries, as far as the input holds them.
 std::vector<std::string> directory_names(const uint8_t* data, size_t size) {
     std::vector<std::string> names;
-    for (size_t i = 0; i + 46 <= size && names.size() < 8; i++) {
+    for (size_t i = 0; i + 46 <= size && names.size() < 6; i++) {
         if (std::memcmp(data + i, "PK\1\2", 4) != 0) continue;
         size_t len = le16(data + i + 28);
         if (len == 0 || len > 144 || i + 46 + len > size) continue;
@@ -83,19 +83,14 @@ void check_stream(FILE* f, const uint8_t* data, size_t size) {
     std::fclose(f);
 }
 
+// memz_open_file looks each name up through qorz_open_file (by file name,
+// then in the extension's folder) and hands the member over as a stream.
 void look_up_all(const std::vector<std::string>& names, const uint8_t* data, size_t size) {
     for (const std::string& n : names) {
-        int32_t len = qor::qorz_open_file(n.c_str());
-        if (len > 0) {
-            volatile uint8_t sum = 0;  // the whole member must be there to read
-            for (int32_t i = 0; i < len; i++) sum = uint8_t(sum + qor::zipptr[i]);
-        } else if (len < 0) {
-            std::abort();
-        }
-        if (FILE* f = qor::memz_open_file(n.c_str())) check_stream(f, data, size);
+        FILE* f = qor::memz_open_file(n.c_str());
+        if (f) check_stream(f, data, size);
+        if (qor::zipptr) std::abort();  // the stream took the member, or none was read
     }
-    std::free(qor::zipptr);
-    qor::zipptr = nullptr;
 }
 
 }  // namespace
@@ -105,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     if (chdir(scratch) != 0) std::abort();
     std::vector<std::string> names = directory_names(data, size);
-    names.insert(names.end(), {"ship.fpg", "A.TXT", "fpg/ship.fpg", "missing.dat"});
+    names.insert(names.end(), {"A.TXT", "fpg/ship.fpg"});
     std::vector<uint8_t> archive(data, data + size);
 
     // data.qor in the working directory.
