@@ -55,7 +55,7 @@ static void report_instructions() {
 static const int report_registered = std::atexit(report_instructions);
 #endif
 
-#ifdef QORVANE_INSTRUCTION_BUDGET
+#ifdef QORVANE_FUZZING
 int64_t instruction_budget = INT64_MAX;
 #endif
 
@@ -129,13 +129,13 @@ void nucleo_exec() {
 
 #ifdef QORVANE_COUNT_INSTRUCTIONS
 #define COUNT() (executed_instructions++)
-#elif defined(QORVANE_INSTRUCTION_BUDGET)
+#elif defined(QORVANE_FUZZING)
 #define COUNT() \
     if (__builtin_expect(--instruction_budget < 0, 0)) { fault_at = int32_t(ipl); goto budget_spent; }
 #else
 #define COUNT() ((void)0)
 #endif
-#ifdef QORVANE_INSTRUCTION_BUDGET
+#ifdef QORVANE_FUZZING
 // A built-in may walk a megabyte-long string: it is charged as many
 // instructions, so the budget bounds the work of a run, not just its steps.
 #define CHARGE_BUILTIN() (instruction_budget -= BUILTIN_CHARGE)
@@ -691,7 +691,7 @@ div_zero:
     interp_fault("Division by zero", fault_at);
 bad_cursor:
     interp_fault("A process record holds a value-stack position out of range", fault_at);
-#ifdef QORVANE_INSTRUCTION_BUDGET
+#ifdef QORVANE_FUZZING
 budget_spent:
     SYNC();
     interp_fault("Instruction budget spent", fault_at);

@@ -25,7 +25,7 @@ extern int32_t procesos;
 // yields or ends.
 void nucleo_exec();
 
-#ifdef QORVANE_INSTRUCTION_BUDGET
+#ifdef QORVANE_FUZZING
 // Fuzzing builds only: instructions left to run. When it is spent the run
 // stops with a fault, so random bytecode always ends.
 extern int64_t instruction_budget;

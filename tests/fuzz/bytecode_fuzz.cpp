@@ -33,6 +33,7 @@
 #include <cstring>
 #include <vector>
 
+#include "library/dispatch.h"
 #include "library/maths.h"
 #include "library/memory_builtins.h"
 #include "runtime/clock.h"
@@ -65,13 +66,21 @@ jmp_buf back;
 [[noreturn]] void jump_back(int) { longjmp(back, 1); }
 
 // The built-ins a program may call: numbers of library/builtin_table.h.
-// Built-ins that keep heap objects on the native stack are left out too:
-// the jump back from an error would leak them.
+// Built-ins that keep heap objects on the native stack are left out as well:
+// the jump back from an error would leak them. CALLB operands are led to
+// these, and the dispatcher skips any other (a program can write a call
+// into its own code).
 constexpr uint8_t kBuiltins[] = {
     0,   9,   10,  11,  12,  13,  14,  21,  42,  49,  50,  56,  57,  58,  59,  60,  61,  62,
     65,  66,  67,  82,  83,  101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 112, 138, 139,
     141, 142, 143, 144, 145, 146, 147, 153, 154, 156, 157,
 };
+
+bool allowed_builtin(int number) {
+    for (uint8_t b : kBuiltins)
+        if (b == number) return true;
+    return false;
+}
 
 std::vector<uint8_t> instructions;  // the real instruction codes
 
@@ -104,6 +113,7 @@ bool set_up() {
     // Games print; the harness does not need to read it.
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
     qor_exit_handler = jump_back;
+    builtin_filter = allowed_builtin;
     if (setjmp(back) != 0) std::abort();  // start-up itself must not stop
     inicializacion();
     splashtime = 0;
