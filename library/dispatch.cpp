@@ -22,12 +22,19 @@ const Entry kEntries[QOR_BUILTIN_COUNT] = {
 
 }  // namespace
 
+#ifdef QORVANE_FUZZING
+bool (*builtin_filter)(int number) = nullptr;
+#endif
+
 void function() {
     int32_t at = ip - 1;
     int n = mem[ip] & 0xFF;
     ip++;
     v_function = n;
     if (n >= QOR_BUILTIN_COUNT) return;  // unknown numbers are ignored
+#ifdef QORVANE_FUZZING
+    if (builtin_filter && !builtin_filter(n)) return;
+#endif
     const Entry& en = kEntries[n];
     // Entries without effect leave the stack untouched: how many values the
     // program pushed for them is the compiler's business, not ours.

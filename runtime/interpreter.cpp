@@ -56,6 +56,10 @@ static void report_instructions() {
 static const int report_registered = std::atexit(report_instructions);
 #endif
 
+#ifdef QORVANE_FUZZING
+int64_t instruction_budget = INT64_MAX;
+#endif
+
 namespace {
 
 inline int32_t wrap_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
@@ -126,8 +130,18 @@ void nucleo_exec() {
 
 #ifdef QORVANE_COUNT_INSTRUCTIONS
 #define COUNT() (executed_instructions++)
+#elif defined(QORVANE_FUZZING)
+#define COUNT() \
+    if (__builtin_expect(--instruction_budget < 0, 0)) { fault_at = int32_t(ipl); goto budget_spent; }
 #else
 #define COUNT() ((void)0)
+#endif
+#ifdef QORVANE_FUZZING
+// A built-in may walk a megabyte-long string: it is charged as many
+// instructions, so the budget bounds the work of a run, not just its steps.
+#define CHARGE_BUILTIN() (instruction_budget -= BUILTIN_CHARGE)
+#else
+#define CHARGE_BUILTIN() ((void)0)
 #endif
 #ifdef QORVANE_SWITCH_DISPATCH
     // One central switch, for comparison in the benchmarks.
@@ -526,11 +540,13 @@ op_SKIP:
     DISPATCH();
 
 op_CALLB:
+    CHARGE_BUILTIN();
     SYNC();
     function();
     RELOAD();
     DISPATCH();
 op_CALLBD:
+    CHARGE_BUILTIN();
     SYNC();
     function();
     RELOAD();
@@ -591,7 +607,9 @@ op_TYPE: {
 op_PARAMS: {
     int32_t n = M[ipl++];
     M[idl + L_param_count] = n;
-    M[idl + L_param_cursor] = int32_t(S - P) - n + 1;
+    // Wrapping: the count is any word (PARAMS 0x80000000); a cursor out
+    // of the stack is refused when a parameter is read.
+    M[idl + L_param_cursor] = wrap_add(wrap_sub(int32_t(S - P), n), 1);
     DISPATCH();
 }
 op_PARAM:
@@ -683,6 +701,11 @@ div_zero:
     interp_fault("Division by zero", fault_at);
 bad_cursor:
     interp_fault("A process record holds a value-stack position out of range", fault_at);
+#ifdef QORVANE_FUZZING
+budget_spent:
+    SYNC();
+    interp_fault("Instruction budget spent", fault_at);
+#endif
 }
 
 }  // namespace qor

@@ -25,6 +25,13 @@ extern int32_t procesos;
 // yields or ends.
 void nucleo_exec();
 
+#ifdef QORVANE_FUZZING
+// Fuzzing builds only: instructions left to run. When it is spent the run
+// stops with a fault, so random bytecode always ends.
+extern int64_t instruction_budget;
+constexpr int64_t BUILTIN_CHARGE = 500;  // instructions a built-in call costs
+#endif
+
 // A fault of the running bytecode (bad address, stack over- or underflow,
 // division by zero, bad jump): prints what happened, naming the
 // instruction at word `at`, and ends with status 26.

@@ -42,6 +42,9 @@ Segment* segment_of(int32_t handle) {
 
 int32_t& word(int32_t p, int32_t off) { return mem[p + off]; }
 
+// A clock reading this far (hundredths) below the due time has wrapped.
+constexpr double CLOCK_WRAPPED = 1e6;
+
 }  // namespace
 
 int32_t save_stack_segment(int32_t first, int32_t last) {
@@ -80,6 +83,11 @@ void release_stack_segment(int32_t handle) {
         s->values.clear();
         free_segments.push_back(handle);
     }
+}
+
+void clear_stack_segments() {
+    segments.clear();
+    free_segments.clear();
 }
 
 int32_t find_free_slot(bool for_call) {
@@ -159,8 +167,10 @@ void frame_start() {
         if (word(p, L_status) == ST_KILLED) elimina_proceso(p);
 
     clock_advance(ireloj);
-    int32_t elapsed = get_reloj() - ultimo_reloj;
-    for (int n = 0; n < 10; n++) mem[G_timer + n] += elapsed;
+    // Timers are game-writable words and the clock itself wraps after
+    // about 248 days: both sums wrap in 32 bits.
+    uint32_t elapsed = uint32_t(get_reloj()) - uint32_t(ultimo_reloj);
+    for (int n = 0; n < 10; n++) mem[G_timer + n] = int32_t(uint32_t(mem[G_timer + n]) + elapsed);
 
     if (get_reloj() > ultimo_reloj) {
         float d = float(get_reloj() - ultimo_reloj);
@@ -170,6 +180,10 @@ void frame_start() {
     ultimo_reloj = get_reloj();
 
     int32_t now = get_reloj();
+    // The clock wraps after about 248 days of play and then reads far
+    // below the due time: pacing starts afresh from the clock instead of
+    // waiting for it to climb back.
+    if (now < freloj - CLOCK_WRAPPED) freloj = now;
     if (now > freloj + ireloj / 3) {
         if (volcados_saltados < max_saltos) {
             saltar_volcado = 1;
@@ -181,7 +195,8 @@ void frame_start() {
             freloj = double(float(get_reloj())) + ireloj;
         }
     } else {
-        clock_wait_until(int32_t(freloj));
+        // Just below the wrap the due time may pass INT_MAX: it wraps too.
+        clock_wait_until(int32_t(uint32_t(int64_t(freloj))));
         freloj += ireloj;
         volcados_saltados = 0;
         saltar_volcado = 0;

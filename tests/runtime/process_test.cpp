@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <vector>
 
+#include "runtime/clock.h"
 #include "runtime/image_layout.h"
 #include "runtime/interpreter.h"
 #include "runtime/memory.h"
@@ -233,6 +235,28 @@ TEST(Timing, SetFpsClampsAndReturnsTheRateUsed) {
         EXPECT_DOUBLE_EQ(ireloj, r.period);
         EXPECT_EQ(max_saltos, r.max_skips);
     }
+}
+
+// About 248 days into a game the clock in hundredths passes INT_MAX. The
+// timers go on counting the hundredths that pass (wrapping as the clock
+// does), and pacing follows the clock instead of waiting for it to climb
+// back to the due time it had before the wrap.
+TEST(Timing, TimersAndPacingCarryOnAcrossTheClockWrap) {
+    Code c;
+    c.entry("main", 1, 0).label("loop").op(OP_FRAME).op_to(OP_JMP, "loop");
+    load_machine(c);
+    run_frames(1);
+    clock_advance(double(INT32_MAX) - 300);
+    run_frames(1);
+    const int32_t clock_before = get_reloj(), timer_before = mem[G_timer + 3];
+    ASSERT_GT(clock_before, INT32_MAX - 400);
+    EXPECT_EQ(run_frames(240), 240);
+    const int32_t clock_after = get_reloj();
+    EXPECT_LT(clock_after, 0) << "the clock wrapped";
+    const uint32_t passed = uint32_t(clock_after) - uint32_t(clock_before);
+    EXPECT_EQ(passed, 1000u) << "240 frames of 100/24 hundredths";
+    EXPECT_EQ(uint32_t(mem[G_timer + 3]) - uint32_t(timer_before), passed);
+    EXPECT_NEAR(freloj, double(clock_after) + ireloj, 1.0) << "the due time follows the wrapped clock";
 }
 
 }  // namespace
