@@ -1,4 +1,5 @@
 #include "files/host_shims.h"
+#include "runtime/progress.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -95,7 +96,7 @@ bool is_directory(const dirent* d) {
 }  // namespace
 
 unsigned _dos_findfirst(const char* mask, unsigned kind, find_t* record) {
-    std::printf("name is %s\n", mask);
+    progress("name is %s\n", mask);
     std::snprintf(search.mask, sizeof search.mask, "%s", mask);
     strlwr(search.mask);
     search.kind = kind;
@@ -139,6 +140,6 @@ unsigned _dos_setfileattr(const char*, unsigned) { return 0; }
 
 void _dos_setdrive(unsigned, unsigned*) {}
 
-void _mkdir(const char* path) { std::printf("mkdir %s\n", path); }
+void _mkdir(const char* path) { progress("mkdir %s\n", path); }
 
 }  // namespace qor

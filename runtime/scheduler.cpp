@@ -190,6 +190,7 @@ void frame_start() {
 
     readmouse();
     if (mem[G_joystick_active] != 0) read_joy();
+    settle_taps();
 }
 
 namespace {
@@ -214,6 +215,7 @@ void mainloop() {
         clock_advance(ireloj);
         if (qor_ticks() - oldticks < splashtime) {
             tecla();
+            settle_taps();
             return;
         }
         splashtime = 0;

@@ -4,6 +4,9 @@
 //   QORVANE_MAX_FRAMES=N  end normally after N frames
 //   QORVANE_SHOT=file.pcx frame dump on every way out
 //   QORVANE_EVENTS=file   scripted input
+//   QORVANE_SCALE=N       window scale factor (default: from the desktop size)
+//   QORVANE_ASPECT=4:3    320x200 and 640x400 shown with 4:3 pixel aspect
+//   QORVANE_QUIET=1       no progress lines on standard output
 #pragma once
 
 #include <cstdint>
@@ -17,5 +20,8 @@ bool virtual_clock_requested();
 int64_t max_frames();
 const char* shot_path();    // nullptr: none
 const char* events_path();  // nullptr: none
+int32_t scale_setting();    // 0: worked out from the desktop
+bool aspect_correction_requested();
+bool quiet_output();
 
 }  // namespace qor
