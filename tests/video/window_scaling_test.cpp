@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "graphics/palette.h"
+#include "library/builtins.h"
+#include "runtime/opcodes.h"
 #include "runtime/test_controls.h"
+#include "tests/runtime/machine.h"
 #include "tests/video/video_fixture.h"
 #include "video/splash.h"
 #include "video/window.h"
@@ -165,6 +168,33 @@ TEST_F(ScaledWindow, WindowPositionsMapBackToGamePixels) {
         window_to_game_pixels(p.wx, p.wy, gx, gy);
         EXPECT_EQ(gx, p.gx) << p.wx << "," << p.wy;
         EXPECT_EQ(gy, p.gy) << p.wx << "," << p.wy;
+    }
+}
+
+TEST_F(ScaledWindow, AModeChangeKeepsTheFactorAndTheGamesOwnScreen) {
+    ask("2", "4:3");
+    qortest::Code c;
+    c.entry("main", 1, 0).op(OP_FRAME).op(OP_RET);
+    qortest::load_machine(c);
+    struct Mode {
+        int32_t code, window_w, window_h;
+    };
+    // Aspect correction is for 320x200 and 640x400 only.
+    for (Mode m : {Mode{640400, 1280, 960}, Mode{320240, 640, 480}, Mode{320200, 640, 480}}) {
+        sp = 1;
+        pila[1] = m.code;
+        bi_set_mode();
+        ASSERT_NE(vga, nullptr) << m.code;
+        EXPECT_EQ(vga->w, vga_an) << m.code;
+        EXPECT_EQ(vga->h, vga_al) << m.code;
+        ASSERT_NE(screen_window, nullptr) << m.code;
+        EXPECT_EQ(screen_window->w, m.window_w) << m.code;
+        EXPECT_EQ(screen_window->h, m.window_h) << m.code;
+        for (int32_t i = 0; i < vga_an * vga_al; i++) copia[i] = uint8_t(i % 251);
+        fill_dac(int(m.code % 7));
+        set_dac();
+        volcado(copia);
+        expect_window_shows_frame("after set_mode");
     }
 }
 
