@@ -1,5 +1,4 @@
 #include "files/host_shims.h"
-#include "runtime/progress.h"
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -9,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "runtime/progress.h"
 
 namespace qor {
 

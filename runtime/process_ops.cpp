@@ -7,9 +7,9 @@
 #include "runtime/image_layout.h"
 #include "runtime/interpreter.h"
 #include "runtime/memory.h"
+#include "runtime/progress.h"
 #include "runtime/scheduler.h"
 #include "runtime/strings.h"
-#include "runtime/progress.h"
 
 namespace qor {
 

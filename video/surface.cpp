@@ -8,12 +8,12 @@
 
 #include "graphics/palette.h"
 #include "runtime/clock.h"
+#include "runtime/progress.h"
 #include "runtime/scheduler.h"
 #include "runtime/test_controls.h"
 #include "video/splash.h"
 #include "video/video.h"
 #include "video/window.h"
-#include "runtime/progress.h"
 
 namespace qor {
 
