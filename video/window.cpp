@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "runtime/progress.h"
 #include "runtime/test_controls.h"
 #include "video/video.h"
 
@@ -31,12 +32,18 @@ bool lut_ready = false;
 void read_desktop() {
     if (desktop_read) return;
     desktop_read = true;
+    // Video may have failed to start with the rest of SDL (a display that
+    // was not ready yet); the first mode set would start it anyway, and
+    // the desktop's size is only told before that.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_InitSubSystem(SDL_INIT_VIDEO);
     if (const SDL_VideoInfo* info = SDL_GetVideoInfo()) {
         desktop_w = info->current_w;
         desktop_h = info->current_h;
     }
-    char name[32];
-    dummy_driver = SDL_VideoDriverName(name, sizeof name) && std::strcmp(name, "dummy") == 0;
+    char name[32] = "none";
+    if (!SDL_VideoDriverName(name, sizeof name)) std::strcpy(name, "none");
+    dummy_driver = std::strcmp(name, "dummy") == 0;
+    progress("Desktop: %dx%d (%s)\n", desktop_w, desktop_h, name);
 }
 
 // The game's screen for a scaled window, kept while its size stays.

@@ -101,7 +101,10 @@ program main
 end
 )";
 
-// An X server of our own, on a display number it picks itself.
+// An X server of our own, on a display number it picks itself. It must not
+// reset when its last client leaves (each grab is a client that comes and
+// goes): a reset refuses connections for a moment, and a game starting
+// then finds no display.
 class XServer {
    public:
     bool start(std::string& error, int screen_w = W, int screen_h = H) {
@@ -113,7 +116,7 @@ class XServer {
             std::string fd = std::to_string(fds[1]);
             std::string geometry = std::to_string(screen_w) + "x" + std::to_string(screen_h) + "x24";
             execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(), "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
+                  "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -138,6 +141,9 @@ class XServer {
     std::string display_;
 };
 
+// Why the last grab failed.
+std::string last_grab_error;
+
 // The X screen (or, with a name, the window of that name) as w * h * 3
 // bytes of red, green, blue; empty on failure or another size.
 std::string grab(const std::string& display, const std::string& dir, int w = W, int h = H,
@@ -147,10 +153,14 @@ std::string grab(const std::string& display, const std::string& dir, int w = W, 
     if (!window_name.empty()) which = {"-name", window_name};
     std::vector<std::string> argv = {"/usr/bin/xwd", "-silent", "-display", display, "-out", xwd};
     argv.insert(argv.begin() + 1, which.begin(), which.end());
-    if (e2e::run(argv).status != 0) return "";
-    if (e2e::run({"/usr/bin/convert", xwd, "-depth", "8", "rgb:" + rgb}).status != 0) return "";
+    e2e::RunResult r = e2e::run(argv);
+    if (r.status != 0) return last_grab_error = "xwd: " + r.err, "";
+    r = e2e::run({"/usr/bin/convert", xwd, "-depth", "8", "rgb:" + rgb});
+    if (r.status != 0) return last_grab_error = "convert: " + r.err, "";
     std::string bytes = e2e::read_file(rgb);
-    return bytes.size() == size_t(w) * size_t(h) * 3 ? bytes : "";
+    if (bytes.size() != size_t(w) * size_t(h) * 3)
+        return last_grab_error = "a picture of " + std::to_string(bytes.size() / 3) + " pixels", "";
+    return bytes;
 }
 
 // First pixel where `screen` differs from `expected(x, y, rgb)`, or -1.
@@ -273,10 +283,13 @@ TEST(Window, ScaledShowsTheFrameDumpEnlarged) {
             if (!screen.empty() && (diff = differs(screen, enlarged)) < 0) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
+        std::string tree;
+        if (screen.empty()) tree = e2e::run({"/usr/bin/xwininfo", "-root", "-tree", "-display", x.display()}).out;
         e2e::write_file(dir + "/stop", "");
         runner.join();
-        ASSERT_FALSE(screen.empty()) << what << ": no window of " << run.w << "x" << run.h << " could be grabbed\n"
-                                     << game.out << game.err;
+        ASSERT_FALSE(screen.empty()) << what << ": no window of " << run.w << "x" << run.h << " could be grabbed ("
+                                     << last_grab_error << ") on " << x.display() << "\n"
+                                     << game.out << game.err << tree;
         EXPECT_LT(diff, 0) << what << ": the window differs from the enlarged picture at (" << diff % run.w << ", "
                            << diff / run.w << ")\n"
                            << game.out << game.err;
