@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "graphics/palette.h"
+#include "input/input.h"
 #include "library/builtins.h"
+#include "runtime/image_layout.h"
+#include "runtime/memory.h"
 #include "runtime/opcodes.h"
 #include "runtime/test_controls.h"
 #include "tests/runtime/machine.h"
@@ -195,6 +198,28 @@ TEST_F(ScaledWindow, AModeChangeKeepsTheFactorAndTheGamesOwnScreen) {
         set_dac();
         volcado(copia);
         expect_window_shows_frame("after set_mode");
+    }
+}
+
+TEST_F(ScaledWindow, APersonsPointerReachesTheGameInItsOwnPixelsClamped) {
+    ask("3", "4:3");
+    qortest::Code c;
+    c.entry("main", 1, 0).op(OP_FRAME).op(OP_RET);
+    qortest::load_machine(c);  // start-up opens the 960x720 window
+    ASSERT_EQ(screen_window->w, 960);
+    struct Move {
+        Uint16 wx, wy;
+        int32_t gx, gy;
+    };
+    for (Move m : {Move{301, 180, 100, 50}, Move{2, 3, 0, 0}, Move{959, 719, 319, 199}, Move{5000, 4000, 319, 199}}) {
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEMOTION;
+        ev.motion.x = m.wx;
+        ev.motion.y = m.wy;
+        SDL_PushEvent(&ev);
+        readmouse();
+        EXPECT_EQ(mem[G_mouse], m.gx) << m.wx << "," << m.wy;
+        EXPECT_EQ(mem[G_mouse + 1], m.gy) << m.wx << "," << m.wy;
     }
 }
 
