@@ -24,6 +24,12 @@ using videotest::VideoTest;
 
 class ScaledWindow : public VideoTest {
    protected:
+    void SetUp() override {
+        VideoTest::SetUp();
+        // Whatever size earlier tests left, these start as a game does.
+        vga_an = 320;
+        vga_al = 200;
+    }
     void TearDown() override {
         unsetenv("QORVANE_SCALE");
         unsetenv("QORVANE_ASPECT");
