@@ -74,12 +74,10 @@ demo: build
 	  echo "The last frame was written to $(DEMO_SHOT)."; \
 	fi
 
-# The README's screenshot: a frame dump of the demo in play, as PNG.
+# The README's screenshot: the demo in play in its scaled window, grabbed
+# from an X server of its own.
 screenshot: build
-	cd $(BUILD)/examples && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QORVANE_SPLASH_MS=0 \
-	  QORVANE_CLOCK=virtual QORVANE_MAX_FRAMES=150 QORVANE_EVENTS=$(CURDIR)/examples/demo_events.txt \
-	  QORVANE_SHOT=$(CURDIR)/$(BUILD)/screenshot.pcx ../qorvane demo.qor > /dev/null || true
-	/usr/bin/convert $(BUILD)/screenshot.pcx -scale 200% docs/demo.png
+	docs/window_screenshot.sh $(BUILD) docs/demo.png
 	for g in world:150 floor7:40; do cd $(CURDIR)/$(BUILD)/examples && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 	  QORVANE_SPLASH_MS=0 QORVANE_CLOCK=virtual QORVANE_MAX_FRAMES=$${g#*:} QORVANE_SHOT=$(CURDIR)/$(BUILD)/$${g%:*}.pcx \
 	  ../qorvane $${g%:*}.qor > /dev/null; /usr/bin/convert $(CURDIR)/$(BUILD)/$${g%:*}.pcx -scale 200% $(CURDIR)/docs/$${g%:*}.png; done

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/progress.h"
+
 namespace qor {
 
 void _splitpath(const char* path, char* /*drive*/, char* dir, char* name, char* ext) {
@@ -95,7 +97,7 @@ bool is_directory(const dirent* d) {
 }  // namespace
 
 unsigned _dos_findfirst(const char* mask, unsigned kind, find_t* record) {
-    std::printf("name is %s\n", mask);
+    progress("name is %s\n", mask);
     std::snprintf(search.mask, sizeof search.mask, "%s", mask);
     strlwr(search.mask);
     search.kind = kind;
@@ -139,6 +141,6 @@ unsigned _dos_setfileattr(const char*, unsigned) { return 0; }
 
 void _dos_setdrive(unsigned, unsigned*) {}
 
-void _mkdir(const char* path) { std::printf("mkdir %s\n", path); }
+void _mkdir(const char* path) { progress("mkdir %s\n", path); }
 
 }  // namespace qor

@@ -10,6 +10,7 @@
 
 #include "files/resource.h"
 #include "files/resource_names.h"
+#include "runtime/progress.h"
 
 namespace qor {
 
@@ -75,7 +76,7 @@ FILE* memz_open_file(const char* name) {
         std::free(m);
         return nullptr;
     }
-    std::printf("zipptr %x, len: %d\n", unsigned(uintptr_t(zipptr)), n);
+    progress("zipptr %x, len: %d\n", unsigned(uintptr_t(zipptr)), n);
     zipptr = nullptr;  // the stream has it now
     return f;
 }

@@ -6,6 +6,7 @@
 #include "files/resource.h"
 #include "files/regular_file.h"
 #include "files/resource_names.h"
+#include "runtime/progress.h"
 
 namespace qor {
 
@@ -22,7 +23,7 @@ void set_full(const std::string& path) {
 FILE* open_resource(const char* name, char* own) {
     full[0] = '\0';
     if (!name || !*name) return nullptr;
-    std::printf("trying to load [%s]\n", name);
+    progress("trying to load [%s]\n", name);
     if (own) to_slashes(own);
     std::string whole = to_slashes(std::string(name));
     if (whole.size() > MAX_RESOURCE_NAME) return nullptr;
@@ -52,7 +53,7 @@ FILE* open_resource(const char* name, char* own) {
         set_full(whole);
         return f;
     }
-    std::printf("failed to load %s\n", forms[std::size(forms) - 1].c_str());
+    progress("failed to load %s\n", forms[std::size(forms) - 1].c_str());
     full[0] = '\0';
     return nullptr;
 }

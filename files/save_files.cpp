@@ -3,12 +3,13 @@
 #include "files/resource.h"
 #include "files/resource_names.h"
 #include "files/write_guard.h"
+#include "runtime/progress.h"
 
 namespace qor {
 
 std::vector<std::string> save_file_paths(const std::string& name) {
     packfile_del(name.c_str());
-    std::printf("Looking for save file: %s\n", name.c_str());
+    progress("Looking for save file: %s\n", name.c_str());
     NameParts p = split_name(name);
     std::string file = p.file();
     std::string ext = p.ext_word();

@@ -12,6 +12,7 @@
 #include "library/builtins.h"
 #include "runtime/errors.h"
 #include "runtime/memory.h"
+#include "runtime/progress.h"
 
 namespace qor {
 
@@ -59,11 +60,11 @@ void bi_load() {
         return;
     }
     std::string name = game_text(arg(0));
-    std::printf("loading data from: %s\n", name.c_str());
+    progress("loading data from: %s\n", name.c_str());
     game_text_to_slashes(arg(0));
     FILE* f = qor_open_file(name.c_str());
     if (!f) {
-        std::printf("not found\n");
+        progress("not found\n");
         result(0);
         return;
     }

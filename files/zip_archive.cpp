@@ -17,6 +17,7 @@
 #include "files/resource.h"
 #include "runtime/loader.h"
 #include "runtime/program_header.h"
+#include "runtime/progress.h"
 
 namespace qor {
 
@@ -142,19 +143,19 @@ int64_t read_member(uint64_t size, uint64_t compressed, uint8_t*& out) {
 }  // namespace
 
 int32_t qorz_open_file(const char* name) {
-    std::printf("qorz open file: [%s]\n", name);
+    progress("qorz open file: [%s]\n", name);
     if (zip) {
         unzClose(zip);
         zip = nullptr;
     }
     zip = open_archive();
-    std::printf("loaded zip: %x %s %d\n", unsigned(uintptr_t(zip)), exebin, int(datastartpos));
-    std::printf("Looking for %s\n", name);
+    progress("loaded zip: %x %s %d\n", unsigned(uintptr_t(zip)), exebin, int(datastartpos));
+    progress("Looking for %s\n", name);
     if (!zip) return 0;
     int32_t result = 0;
     if (unzGoToFirstFile(zip) == UNZ_OK && unzLocateFile(zip, name, 2) == UNZ_OK &&
         unzOpenCurrentFile(zip) == UNZ_OK) {
-        std::printf("FOUND IT!");
+        progress("FOUND IT!");
         unz_file_info64 info;
         uint64_t size = 0, compressed = 0;
         if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK) {
@@ -169,7 +170,7 @@ int32_t qorz_open_file(const char* name) {
         // once the whole member was read) count as not found rather than
         // handing damaged data on.
         bool sound = unzCloseCurrentFile(zip) == UNZ_OK && got == int64_t(size) && got > 0;
-        std::printf("Read %d of %d byte\n", int(got < 0 ? 0 : got), int(size));
+        progress("Read %d of %d byte\n", int(got < 0 ? 0 : got), int(size));
         if (sound) {
             zipptr = data;
             result = int32_t(got);

@@ -12,6 +12,7 @@
 #include "graphics/resource_buffer.h"
 #include "library/builtins.h"
 #include "runtime/errors.h"
+#include "runtime/progress.h"
 
 namespace qor {
 
@@ -60,7 +61,7 @@ void bi_load_fpg() {
     }
     game_text_to_slashes(name_value);
     std::string name = game_text(name_value);
-    std::printf("fpg wanted is [%s]\n", name.c_str());
+    progress("fpg wanted is [%s]\n", name.c_str());
     // The slack lets a walk that stops at the end read a code there safely.
     ResourceBuffer rb = read_whole_resource(name.c_str(), 8);
     if (rb.error) {
@@ -68,9 +69,9 @@ void bi_load_fpg() {
         e(rb.error == -1 ? 105 : rb.error);
         return;
     }
-    std::printf("ptr is %x\n", addr(rb.data));
-    std::printf("read %d bytes of %d\n", int(rb.size), int(rb.length));
-    std::printf("fpg pointer is %x\n", addr(rb.data));
+    progress("ptr is %x\n", addr(rb.data));
+    progress("read %d bytes of %d\n", int(rb.size), int(rb.length));
+    progress("fpg pointer is %x\n", addr(rb.data));
     // Shorter than its fixed part (palette and colour ranges), it is no FPG.
     if (!is_fpg_magic(rb.data, rb.size) || rb.size < FPG_FIRST_RECORD) {
         std::free(rb.data);
@@ -82,13 +83,13 @@ void bi_load_fpg() {
     const uint8_t* pal = rb.data + FPG_PALETTE;
     if (!paleta_cargada) adopt_file_palette(pal);
     g[n].code_table = table;
-    std::printf("num: %d ptr: %x\n", n, addr(rb.data));
+    progress("num: %d ptr: %x\n", n, addr(rb.data));
     FpgWalk w = fpg_walk(rb.data, rb.size, table);
     if (w.damaged)
         std::fprintf(stderr, "qorvane: %s: damaged graph record at byte %zu; the graphs after it are not loaded\n",
                      name.c_str(), w.end);
     remap_graphs(pal, table);
-    std::printf("fpg search ended, %x: ptr: %x\n", addr(rb.data + w.end), addr(rb.data));
+    progress("fpg search ended, %x: ptr: %x\n", addr(rb.data + w.end), addr(rb.data));
     result(n);
 }
 

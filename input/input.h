@@ -25,6 +25,14 @@ void set_mouse(int32_t x, int32_t y);
 void open_joystick();
 // ORs the bits an SDL modifier mask stands for into `modifier_keys`.
 void checkmod(uint32_t mod);
+// Called once a frame, just before its processes run. A key or mouse
+// button pressed and released before the game could see it is held until
+// this call of the next frame: releases waiting since an earlier frame
+// are applied, and everything held now counts as seen.
+void settle_taps();
+// Applies at once the waiting release of a key, if any: for the hot keys,
+// which the presentation step has already acted on.
+void release_now(int code);
 
 // Set by SIGINT or SIGTERM; the next frame start turns it into `alt_x`.
 extern volatile sig_atomic_t quit_signalled;

@@ -5,10 +5,13 @@
 
 #include "input/input.h"
 #include "input/scripted_events.h"
+#include "input/taps.h"
 #include "library/builtins.h"
 #include "runtime/errors.h"
 #include "runtime/image_layout.h"
 #include "runtime/memory.h"
+#include "runtime/progress.h"
+#include "video/video.h"
 
 namespace qor {
 
@@ -46,54 +49,91 @@ constexpr int32_t KEY_X = 45;
 
 uint8_t code_of(uint32_t sym) { return sym < sizeof sdl2key ? sdl2key[sym] : 0; }
 
+int32_t modifier_bits(uint32_t mod) {
+    int32_t bits = 0;
+    if (mod & KMOD_RSHIFT) bits |= 1;
+    if (mod & KMOD_LSHIFT) bits |= 2;
+    if (mod & (KMOD_LCTRL | KMOD_RCTRL)) bits |= 4;
+    if (mod & (KMOD_LALT | KMOD_RALT)) bits |= 8;
+    if (mod & KMOD_NUM) bits |= 32;
+    if (mod & KMOD_CAPS) bits |= 64;
+    return bits;
+}
+
 void key_down(const SDL_KeyboardEvent& k) {
-    int32_t& mods = mem[G_modifier_keys];
-    switch (k.keysym.sym) {
-        case SDLK_INSERT: mods |= 128; break;
-        case SDLK_RSHIFT: mods |= 1; break;
-        case SDLK_LSHIFT: mods |= 2; break;
-        case SDLK_LCTRL:
-        case SDLK_RCTRL: mods |= 4; break;
-        case SDLK_LALT:
-        case SDLK_RALT: mods |= 8; break;
-        default: break;
-    }
+    mem[G_modifier_keys] |= symbol_modifier_bit(k.keysym.sym);
     uint8_t code = code_of(k.keysym.sym);
     mem[G_last_key] = code;
     mem[G_last_char] = k.keysym.scancode;
     if (k.keysym.mod) checkmod(k.keysym.mod);
     if (k.keysym.unicode <= 127) mem[G_last_char] = k.keysym.unicode;
+    note_press(code, kbdFLAGS[code] != 0);
     kbdFLAGS[code] = 1;
 }
 
-void key_up(const SDL_KeyboardEvent& k) {
+void key_up(const SDL_Event& ev) {
+    const SDL_KeyboardEvent& k = ev.key;
+    uint8_t code = code_of(k.keysym.sym);
+    if (defer_release(code, ev)) return;
     mem[G_modifier_keys] = 0;
     if (k.keysym.mod) checkmod(k.keysym.mod);
-    kbdFLAGS[code_of(k.keysym.sym)] = 0;
+    // Keys whose tap the game has not seen yet still count as held.
+    mem[G_modifier_keys] |= deferred_modifier_bits();
+    kbdFLAGS[code] = 0;
 }
 
-void mouse_button(const SDL_MouseButtonEvent& b, int32_t held) {
-    if (b.button >= 1 && b.button <= 3) mem[G_mouse + 8 + b.button] = held;
+void mouse_button(const SDL_Event& ev, int32_t held) {
+    int b = ev.button.button;
+    if (b < 1 || b > 3) return;
+    int32_t& word = mem[G_mouse + 8 + b];
+    if (held) {
+        note_press(button_slot(b), word != 0);
+    } else if (defer_release(button_slot(b), ev)) {
+        return;
+    }
+    word = held;
 }
 
 }  // namespace
 
 void sdlkeyinit() {
-    std::printf("SDL KEY INIT\n");
+    progress("SDL KEY INIT\n");
     SDL_EnableUNICODE(1);
     SDL_EnableKeyRepeat(500, 30);
     for (auto& c : sdl2key) c = 0;
     for (const KeyCode& k : kKeys) sdl2key[k.sym] = k.code;
 }
 
-void checkmod(uint32_t mod) {
+void checkmod(uint32_t mod) { mem[G_modifier_keys] |= modifier_bits(mod); }
+
+int32_t symbol_modifier_bit(uint32_t sym) {
+    switch (sym) {
+        case SDLK_INSERT: return 128;
+        case SDLK_RSHIFT: return 1;
+        case SDLK_LSHIFT: return 2;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return 4;
+        case SDLK_LALT:
+        case SDLK_RALT: return 8;
+        default: return 0;
+    }
+}
+
+void apply_late_release(const SDL_Event& ev) {
+    if (ev.type == SDL_MOUSEBUTTONUP) {
+        mem[G_mouse + 8 + ev.button.button] = 0;
+        return;
+    }
+    // Other events may have come since this key-up, so its modifier mask
+    // is stale: only this key's own bit goes (unless the mask says the
+    // same modifier is still held on the other side), with the insert bit
+    // that any release clears.
+    const SDL_keysym& k = ev.key.keysym;
+    int32_t bit = symbol_modifier_bit(k.sym);
     int32_t& mods = mem[G_modifier_keys];
-    if (mod & KMOD_RSHIFT) mods |= 1;
-    if (mod & KMOD_LSHIFT) mods |= 2;
-    if (mod & (KMOD_LCTRL | KMOD_RCTRL)) mods |= 4;
-    if (mod & (KMOD_LALT | KMOD_RALT)) mods |= 8;
-    if (mod & KMOD_NUM) mods |= 32;
-    if (mod & KMOD_CAPS) mods |= 64;
+    mods &= ~(128 | (bit & ~modifier_bits(k.mod)));
+    mods |= deferred_modifier_bits();
+    kbdFLAGS[code_of(k.sym)] = 0;
 }
 
 void tecla() {
@@ -102,13 +142,13 @@ void tecla() {
         switch (ev.type) {
             case SDL_QUIT: alt_x = 1; break;
             case SDL_KEYDOWN: key_down(ev.key); break;
-            case SDL_KEYUP: key_up(ev.key); break;
+            case SDL_KEYUP: key_up(ev); break;
             case SDL_MOUSEMOTION:
-                mem[G_mouse + 0] = ev.motion.x;
-                mem[G_mouse + 1] = ev.motion.y;
+                // Window pixels to the game's own, through the window's scale.
+                window_to_game_pixels(ev.motion.x, ev.motion.y, mem[G_mouse + 0], mem[G_mouse + 1]);
                 break;
-            case SDL_MOUSEBUTTONDOWN: mouse_button(ev.button, 1); break;
-            case SDL_MOUSEBUTTONUP: mouse_button(ev.button, 0); break;
+            case SDL_MOUSEBUTTONDOWN: mouse_button(ev, 1); break;
+            case SDL_MOUSEBUTTONUP: mouse_button(ev, 0); break;
             default: break;
         }
         if ((mem[G_modifier_keys] & ALT_BIT) && mem[G_last_key] == KEY_X) alt_x = 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "input/key_names.h"
+#include "video/video.h"
 
 namespace qor {
 
@@ -134,9 +135,20 @@ std::string parse_line(const std::string& line, Scripted& out, bool& is_event) {
     return "";
 }
 
+Uint16 window_coordinate(int32_t v) { return Uint16(std::clamp<int32_t>(v, 0, 0xFFFF)); }
+
 void push_until(int64_t frame) {
     while (next_event < script.size() && script[next_event].frame <= frame) {
-        SDL_PushEvent(&script[next_event].event);
+        SDL_Event ev = script[next_event].event;
+        // Scripts give the game's own pixels; a person's pointer moves in
+        // the window's, which the pump maps back through the scale.
+        if (ev.type == SDL_MOUSEMOTION) {
+            int32_t x, y;
+            game_to_window_pixels(ev.motion.x, ev.motion.y, x, y);
+            ev.motion.x = window_coordinate(x);
+            ev.motion.y = window_coordinate(y);
+        }
+        SDL_PushEvent(&ev);
         next_event++;
     }
 }

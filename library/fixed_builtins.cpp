@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "library/builtins.h"
+#include "runtime/progress.h"
 
 namespace qor {
 
@@ -17,7 +18,7 @@ void bi_memory_free() { result(0); }
 void bi_setdrive() { result(0); }
 
 // Running host commands from a game is not offered.
-void bi_system() { std::printf("system call not implemented yet\n"); }
+void bi_system() { progress("system call not implemented yet\n"); }
 
 void bi_abs() {
     int32_t v = arg(0);

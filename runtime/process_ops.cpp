@@ -7,6 +7,7 @@
 #include "runtime/image_layout.h"
 #include "runtime/interpreter.h"
 #include "runtime/memory.h"
+#include "runtime/progress.h"
 #include "runtime/scheduler.h"
 #include "runtime/strings.h"
 
@@ -235,7 +236,7 @@ void op_import() {
     op_at = ip - 1;
     int32_t a = mem[ip++];
     StringRef s = string_ref(a, op_at);
-    std::printf("skipping dll %.*s\n", int(s.length), reinterpret_cast<const char*>(s.bytes));
+    progress("skipping dll %.*s\n", int(s.length), reinterpret_cast<const char*>(s.bytes));
 }
 
 }  // namespace qor

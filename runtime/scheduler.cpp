@@ -207,6 +207,7 @@ void frame_start() {
     readmouse();
     if (mem[G_joystick_active] != 0) read_joy();
     watchdog_frame_started();
+    settle_taps();
 }
 
 namespace {
@@ -231,6 +232,7 @@ void mainloop() {
         clock_advance(ireloj);
         if (qor_ticks() - oldticks < splashtime) {
             tecla();
+            settle_taps();
             return;
         }
         splashtime = 0;

@@ -17,6 +17,13 @@ const char* shot = nullptr;
 const char* events = nullptr;
 bool seed_given = false;
 int32_t seed = 0;
+int32_t scale = 0;
+bool aspect = false;
+bool quiet = false;
+
+// A factor so large that no display could show the window is refused like
+// any other bad number; the video layer shrinks what does not fit.
+constexpr int64_t MAX_SCALE = 64;
 
 // A malformed number is reported and ignored rather than guessed at.
 bool parse_count(const char* name, const char* text, int64_t& out) {
@@ -60,6 +67,25 @@ void read_test_controls() {
     if (const char* s = std::getenv("QORVANE_EVENTS"); s && *s) events = s;
     seed_given = false;
     if (const char* s = std::getenv("QORVANE_SEED")) seed_given = parse_seed(s, seed);
+    scale = 0;
+    if (const char* s = std::getenv("QORVANE_SCALE"); s && *s) {
+        if (parse_count("QORVANE_SCALE", s, v)) {
+            if (v >= 1 && v <= MAX_SCALE)
+                scale = int32_t(v);
+            else
+                std::fprintf(stderr, "qorvane: ignoring QORVANE_SCALE=%s (a factor from 1 to %d)\n", s, int(MAX_SCALE));
+        }
+    }
+    aspect = false;
+    if (const char* s = std::getenv("QORVANE_ASPECT"); s && *s) {
+        if (std::strcmp(s, "4:3") == 0)
+            aspect = true;
+        else if (std::strcmp(s, "1:1") != 0)
+            std::fprintf(stderr, "qorvane: ignoring QORVANE_ASPECT=%s (4:3 or 1:1)\n", s);
+    }
+    // Any value but empty or 0 asks for quiet output.
+    const char* q = std::getenv("QORVANE_QUIET");
+    quiet = q && *q && std::strcmp(q, "0") != 0;
 }
 
 uint32_t splash_duration_ms() { return splash_ms; }
@@ -67,6 +93,9 @@ bool virtual_clock_requested() { return virtual_clock; }
 int64_t max_frames() { return frame_limit; }
 const char* shot_path() { return shot; }
 const char* events_path() { return events; }
+int32_t scale_setting() { return scale; }
+bool aspect_correction_requested() { return aspect; }
+bool quiet_output() { return quiet; }
 
 int32_t start_seed(int32_t calendar) {
     if (seed_given) return seed;

@@ -6,6 +6,9 @@
 //   QORVANE_EVENTS=file   scripted input
 //   QORVANE_SEED=N        seed of the random generator (else the calendar,
 //                         or VIRTUAL_CLOCK_SEED under the virtual clock)
+//   QORVANE_SCALE=N       window scale factor (default: from the desktop size)
+//   QORVANE_ASPECT=4:3    320x200 and 640x400 shown with 4:3 pixel aspect
+//   QORVANE_QUIET=1       no progress lines on standard output
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,9 @@ bool virtual_clock_requested();
 int64_t max_frames();
 const char* shot_path();    // nullptr: none
 const char* events_path();  // nullptr: none
+int32_t scale_setting();    // 0: worked out from the desktop
+bool aspect_correction_requested();
+bool quiet_output();
 
 // The seed the virtual clock implies when QORVANE_SEED is not given: a
 // scripted headless run then plays the same game every time.

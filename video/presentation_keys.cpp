@@ -27,8 +27,10 @@ constexpr const char* RECORDING_DIR = "recordings";
 
 // Polls the keyboard until the key is let go. Scripted input goes on
 // meanwhile; a script that has ended can never let the key go, so the
-// wait ends with it.
+// wait ends with it. A tap's release that waits for the game to see the
+// press is applied at once: the chord has been answered.
 void wait_release(int code) {
+    release_now(code);
     while (kbdFLAGS[code]) {
         if (scripted_events_exhausted()) return;
         deliver_next_scripted_frame();

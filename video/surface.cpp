@@ -8,10 +8,12 @@
 
 #include "graphics/palette.h"
 #include "runtime/clock.h"
+#include "runtime/progress.h"
 #include "runtime/scheduler.h"
 #include "runtime/test_controls.h"
 #include "video/splash.h"
 #include "video/video.h"
+#include "video/window.h"
 
 namespace qor {
 
@@ -26,13 +28,15 @@ bool first_mode_set = true;
 // asking the host again on every frame.
 bool no_window = false;
 
-SDL_Surface* windowed() { return SDL_SetVideoMode(vga_an, vga_al, 8, 0); }
+bool windowed() { return open_host_surface(false, 0); }
+
+bool is_full_screen() { return screen_window && (screen_window->flags & SDL_FULLSCREEN); }
 
 // After a first windowed request succeeded: some hosts only settle on the
 // window at the second. A failed request leaves SDL without any surface, so
 // only the second result is kept, even when it is none.
 void leave_full_screen() {
-    vga = windowed();
+    windowed();
     fsmode = 0;
     set_dac();
 }
@@ -46,50 +50,47 @@ void svmode() {
         splashtime = splash_duration_ms();
         oldticks = qor_ticks();
     }
-    std::printf("setting new video mode %d %d %lx\n", vga_an, vga_al,
-                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(vga)));
+    progress("setting new video mode %d %d %lx\n", vga_an, vga_al,
+             static_cast<unsigned long>(reinterpret_cast<uintptr_t>(vga)));
     SDL_ShowCursor(SDL_DISABLE);
     // The old screen surface belongs to SDL, which replaces it below.
     vga = nullptr;
-    if (fsmode == 1) vga = SDL_SetVideoMode(vga_an, vga_al, 8, SDL_FULLSCREEN);
-    if (!vga) vga = windowed();
-    if (!vga) {
+    bool opened = fsmode == 1 && open_host_surface(true, SDL_FULLSCREEN);
+    if (!opened) opened = windowed();
+    if (!opened) {
         no_window = true;
-        std::printf("No window of %dx%d: %s; going on without one\n", vga_an, vga_al, SDL_GetError());
+        progress("No window of %dx%d: %s; going on without one\n", vga_an, vga_al, SDL_GetError());
         return;
     }
     no_window = false;
-    std::printf("Set mode: %d,%d\n", vga->w, vga->h);
+    progress("Set mode: %d,%d\n", screen_window->w, screen_window->h);
     SDL_WM_SetCaption("Qorvane", "");
-    if (splashtime > 0) show_splash(vga);
+    if (splashtime > 0) {
+        show_splash(vga);
+        show_scaled();
+    }
 }
 
 void rvmode() {
-    if (!vga || !(vga->flags & SDL_FULLSCREEN)) return;
-    if (!windowed()) {
-        vga = nullptr;
-        return;
-    }
+    if (!vga || !is_full_screen()) return;
+    if (!windowed()) return;
     leave_full_screen();
 }
 
 int SDL_ToggleFS(SDL_Surface* surface) {
-    if (surface && (surface->flags & SDL_FULLSCREEN)) {
-        if (!windowed()) {
-            vga = nullptr;
-            return 0;
-        }
+    if (surface && is_full_screen()) {
+        if (!windowed()) return 0;
         leave_full_screen();
         return 1;
     }
-    int w = surface ? surface->w : vga_an, h = surface ? surface->h : vga_al;
-    if (SDL_Surface* full = SDL_SetVideoMode(w, h, 8, SDL_FULLSCREEN | SDL_DOUBLEBUF | SDL_HWSURFACE)) {
-        vga = full;
+    // Full screen keeps the picture's shape: the largest whole factor that
+    // fits, centred on black (see plan_window).
+    if (open_host_surface(true, SDL_FULLSCREEN | SDL_DOUBLEBUF | SDL_HWSURFACE)) {
         fsmode = 1;
         set_dac();
         return 1;
     }
-    vga = windowed();
+    windowed();
     set_dac();
     fsmode = 0;
     return 0;
@@ -104,13 +105,13 @@ void set_dac() {
         colours[i].b = uint8_t(dac[3 * i + 2] * 4);
         colours[i].unused = 0;
     }
-    if (SDL_SetPalette(vga, SDL_LOGPAL | SDL_PHYSPAL, colours, 0, 256) != 1) std::printf("Failed to set palette :(\n");
+    if (SDL_SetPalette(vga, SDL_LOGPAL | SDL_PHYSPAL, colours, 0, 256) != 1) progress("Failed to set palette :(\n");
 }
 
 void volcadosdl(const uint8_t* frame) {
     if (!vga) {
         if (no_window) return;
-        std::printf("setting up screen for first time %d %d\n", vga_an, vga_al);
+        progress("setting up screen for first time %d %d\n", vga_an, vga_al);
         svmode();
         set_dac();
         if (!vga) return;
@@ -124,6 +125,10 @@ void volcadosdl(const uint8_t* frame) {
     const uint8_t* src = frame;
     for (int32_t y = 0; y < h; y++, dst += vga->pitch, src += vga_an) std::memcpy(dst, src, size_t(w));
     if (locked) SDL_UnlockSurface(vga);
+    if (vga != screen_window) {
+        show_scaled();
+        return;
+    }
     // A double-buffered surface shows the frame by flipping; on any other
     // a flip is only an update of the whole screen, so one update will do.
     if (vga->flags & SDL_DOUBLEBUF)

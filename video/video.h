@@ -14,8 +14,13 @@ extern int32_t vga_an, vga_al;  // screen width and height in pixels
 extern uint8_t* copia;          // frame being composed, vga_an x vga_al, row stride vga_an
 extern uint8_t* copia2;         // background: the screen with nothing drawn over it
 
-extern SDL_Surface* vga;  // host surface; null before the first mode set or when none could be made
-extern uint8_t fsmode;    // 1 while the surface is full screen
+// The game's 8-bit screen as the host shows it: the window's own surface
+// when the window is not scaled, else a surface of the game's size that is
+// drawn enlarged into the window. Null before the first mode set or when
+// no window could be made.
+extern SDL_Surface* vga;
+extern SDL_Surface* screen_window;  // the host's window (or full screen) surface
+extern uint8_t fsmode;              // 1 while the surface is full screen
 
 // Frame recording, driven by the presentation key chords.
 extern int32_t recording;
@@ -62,6 +67,11 @@ void volcadosdl(const uint8_t* frame);
 // The presentation key chords (full-screen toggle, snapshot, frame
 // recording), run by `volcado` before the copy.
 void presentation_keys(const uint8_t* frame);
+
+// Mouse positions between the host window and the game's own pixels,
+// through the window's scale (unclamped).
+void window_to_game_pixels(int32_t wx, int32_t wy, int32_t& gx, int32_t& gy);
+void game_to_window_pixels(int32_t gx, int32_t gy, int32_t& wx, int32_t& wy);
 
 // Records the rectangle as dirty: the next `restore` copies it back.
 void volcado_parcial(int32_t x, int32_t y, int32_t w, int32_t h);

@@ -19,7 +19,10 @@ RunResult run(const std::vector<std::string>& argv, const std::vector<std::pair<
               const std::string& cwd, int timeout_s) {
     RunResult r;
     int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return r;
+    // Close-on-exec: a program started meanwhile from another thread (a
+    // game running while the test grabs its window) must not keep these
+    // pipes open, or this run would wait for that program to end.
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return r;
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);

@@ -1,7 +1,8 @@
 // The real window: the runtime draws into an X server (Xvfb) whose screen
 // is exactly the game's size, the test grabs the screen, and what the
 // window shows must match both the picture worked out here and the frame
-// dump the runtime writes on its way out.
+// dump the runtime writes on its way out. On a larger screen the window is
+// scaled, and it must show the frame dump enlarged by its factor.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,19 +101,22 @@ program main
 end
 )";
 
-// An X server of our own, on a display number it picks itself.
+// An X server of our own, on a display number it picks itself. It must not
+// reset when its last client leaves (each grab is a client that comes and
+// goes): a reset refuses connections for a moment, and a game starting
+// then finds no display.
 class XServer {
    public:
-    bool start(std::string& error) {
+    bool start(std::string& error, int screen_w = W, int screen_h = H) {
         int fds[2];
         if (pipe(fds) != 0) return error = "pipe", false;
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
-            std::string geometry = std::to_string(W) + "x" + std::to_string(H) + "x24";
+            std::string geometry = std::to_string(screen_w) + "x" + std::to_string(screen_h) + "x24";
             execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(), "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
+                  "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -136,13 +141,26 @@ class XServer {
     std::string display_;
 };
 
-// The X screen as W * H * 3 bytes of red, green, blue; empty on failure.
-std::string grab(const std::string& display, const std::string& dir) {
+// Why the last grab failed.
+std::string last_grab_error;
+
+// The X screen (or, with a name, the window of that name) as w * h * 3
+// bytes of red, green, blue; empty on failure or another size.
+std::string grab(const std::string& display, const std::string& dir, int w = W, int h = H,
+                 const std::string& window_name = "") {
     std::string xwd = dir + "/screen.xwd", rgb = dir + "/screen.rgb";
-    if (e2e::run({"/usr/bin/xwd", "-root", "-silent", "-display", display, "-out", xwd}).status != 0) return "";
-    if (e2e::run({"/usr/bin/convert", xwd, "-depth", "8", "rgb:" + rgb}).status != 0) return "";
+    std::vector<std::string> which = {"-root"};
+    if (!window_name.empty()) which = {"-name", window_name};
+    std::vector<std::string> argv = {"/usr/bin/xwd", "-silent", "-display", display, "-out", xwd};
+    argv.insert(argv.begin() + 1, which.begin(), which.end());
+    e2e::RunResult r = e2e::run(argv);
+    if (r.status != 0) return last_grab_error = "xwd: " + r.err, "";
+    r = e2e::run({"/usr/bin/convert", xwd, "-depth", "8", "rgb:" + rgb});
+    if (r.status != 0) return last_grab_error = "convert: " + r.err, "";
     std::string bytes = e2e::read_file(rgb);
-    return bytes.size() == size_t(W) * H * 3 ? bytes : "";
+    if (bytes.size() != size_t(w) * size_t(h) * 3)
+        return last_grab_error = "a picture of " + std::to_string(bytes.size() / 3) + " pixels", "";
+    return bytes;
 }
 
 // First pixel where `screen` differs from `expected(x, y, rgb)`, or -1.
@@ -209,6 +227,87 @@ TEST(Window, ShowsTheFrameTheDumpHolds) {
     };
     diff = first_difference(screen, dumped);
     EXPECT_LT(diff, 0) << "the window differs from the frame dump at pixel (" << diff % W << ", " << diff / W << ")";
+}
+
+// On a 1024x768 screen the window takes the largest factor that fits in
+// about 90 % of it (2), or the factor asked for; each run must show the
+// frame dump enlarged, rows 6/5 taller with 4:3 aspect correction.
+TEST(Window, ScaledShowsTheFrameDumpEnlarged) {
+    XServer x;
+    std::string error;
+    ASSERT_TRUE(x.start(error, 1024, 768)) << error;
+    std::string dir = e2e::fresh_dir("window_scaled");
+    std::string qor = e2e::assemble(dir, "window", GAME);
+    ASSERT_FALSE(qor.empty());
+    struct Run {
+        const char* scale;  // nullptr: from the desktop
+        const char* aspect;
+        int w, h;
+    };
+    for (const Run& run : {Run{nullptr, "1:1", 640, 400}, Run{"3", "4:3", 960, 720}}) {
+        std::string what = std::string("factor ") + (run.scale ? run.scale : "from the desktop") + ", aspect " + run.aspect;
+        std::remove((dir + "/stop").c_str());
+        std::remove((dir + "/shot.pcx").c_str());
+        std::vector<std::pair<std::string, std::string>> env = {
+            {"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", x.display()}, {"QORVANE_SPLASH_MS", "0"},
+            {"QORVANE_SHOT", dir + "/shot.pcx"}, {"QORVANE_ASPECT", run.aspect}};
+        if (run.scale) env.emplace_back("QORVANE_SCALE", run.scale);
+        e2e::RunResult game;
+        std::thread runner([&] { game = e2e::run({QORVANE_BIN, qor}, env, dir, 90); });
+
+        // The window pixel (wx, wy) shows game pixel (wx / factor, wy * h / rows).
+        int factor = run.w / W;
+        auto enlarged = [&](int wx, int wy, uint8_t* rgb) {
+            int r, g, b;
+            colour(pattern(wx / factor, wy * H / run.h), r, g, b);
+            rgb[0] = uint8_t(r * 4);
+            rgb[1] = uint8_t(g * 4);
+            rgb[2] = uint8_t(b * 4);
+        };
+        auto differs = [&](const std::string& screen, auto expected) {
+            for (int wy = 0; wy < run.h; wy++)
+                for (int wx = 0; wx < run.w; wx++) {
+                    uint8_t want[3];
+                    expected(wx, wy, want);
+                    const char* got = screen.data() + (size_t(wy) * size_t(run.w) + size_t(wx)) * 3;
+                    for (int k = 0; k < 3; k++)
+                        if (uint8_t(got[k]) != want[k]) return long(wy) * run.w + wx;
+                }
+            return -1L;
+        };
+        std::string screen;
+        long diff = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            screen = grab(x.display(), dir, run.w, run.h, "Qorvane");
+            if (!screen.empty() && (diff = differs(screen, enlarged)) < 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        std::string tree;
+        if (screen.empty()) tree = e2e::run({"/usr/bin/xwininfo", "-root", "-tree", "-display", x.display()}).out;
+        e2e::write_file(dir + "/stop", "");
+        runner.join();
+        ASSERT_FALSE(screen.empty()) << what << ": no window of " << run.w << "x" << run.h << " could be grabbed ("
+                                     << last_grab_error << ") on " << x.display() << "\n"
+                                     << game.out << game.err << tree;
+        EXPECT_LT(diff, 0) << what << ": the window differs from the enlarged picture at (" << diff % run.w << ", "
+                           << diff / run.w << ")\n"
+                           << game.out << game.err;
+        EXPECT_EQ(game.status, 5) << game.out << game.err;
+
+        // The frame dump keeps the game's size; enlarged, it is the window.
+        pcxtest::Image dump;
+        ASSERT_EQ(pcxtest::read_pcx(e2e::read_file(dir + "/shot.pcx"), dump), "") << what;
+        ASSERT_EQ(dump.width, W) << what;
+        ASSERT_EQ(dump.height, H) << what;
+        auto dumped = [&](int wx, int wy, uint8_t* rgb) {
+            uint8_t i = dump.pixels[size_t(wy * H / run.h) * W + size_t(wx / factor)];
+            for (int k = 0; k < 3; k++) rgb[k] = dump.palette[3 * i + k];
+        };
+        diff = differs(screen, dumped);
+        EXPECT_LT(diff, 0) << what << ": the window differs from the enlarged frame dump at (" << diff % run.w << ", "
+                           << diff / run.w << ")";
+    }
 }
 
 // Starts the runtime without waiting for it; the test ends it.
