@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/progress.h"
 #include "sound/freq_effect.h"
 #include "sound/pcm_to_wav.h"
 #include "sound/sound.h"
@@ -20,7 +21,7 @@ void InitSound() {
 
     constexpr int ALL_DECODERS = MIX_INIT_FLAC | MIX_INIT_MOD | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLUIDSYNTH;
     const int granted = Mix_Init(ALL_DECODERS);
-    if ((granted & ALL_DECODERS) != ALL_DECODERS) std::printf("Mix_Init error: %s\n", Mix_GetError());
+    if ((granted & ALL_DECODERS) != ALL_DECODERS) progress("Mix_Init error: %s\n", Mix_GetError());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0 ||
         Mix_OpenAudio(MIXER_RATE, AUDIO_S16LSB, 2, MIXER_CHUNK_SAMPLES) < 0) {
         std::fprintf(stderr, "Unable to initialize audio: %s\n", Mix_GetError());
@@ -34,10 +35,10 @@ void InitSound() {
     };
     const Decoder decoders[] = {{MIX_INIT_FLAC, "FLAC "}, {MIX_INIT_MOD, "MOD "}, {MIX_INIT_MP3, "MP3 "},
                                 {MIX_INIT_OGG, "OGG "}, {MIX_INIT_FLUIDSYNTH, "FLUIDSYNTH "}};
-    if ((granted & ALL_DECODERS) == 0) std::printf("None");
+    if ((granted & ALL_DECODERS) == 0) progress("None");
     for (const Decoder& d : decoders)
-        if (granted & d.flag) std::printf("%s", d.name);
-    std::printf("\n");
+        if (granted & d.flag) progress("%s", d.name);
+    progress("\n");
     std::fflush(stdout);
 }
 
@@ -53,7 +54,7 @@ int32_t LoadSound(const uint8_t* data, size_t size, int32_t loop) {
     // Raw sound grows sixteen times (16-bit, stereo, four times the rate):
     // refuse what is too long before copying it.
     if (!IsWAV(data, size) && int64_t(size) > MAX_SAMPLE_BYTES / 16) {
-        std::printf("Mix_LoadWAV: the sound is too long\n");
+        progress("Mix_LoadWAV: the sound is too long\n");
         return -1;
     }
     const size_t work_size = size + SLACK;
@@ -64,14 +65,14 @@ int32_t LoadSound(const uint8_t* data, size_t size, int32_t loop) {
     // SDL's loader trusts the header's format words; some values make it
     // divide by zero, spin for ever or overflow its byte counts.
     if (const char* why = wav_unsafe_reason(work, work_size, MAX_SAMPLE_BYTES)) {
-        std::printf("Mix_LoadWAV: %s\n", why);
+        progress("Mix_LoadWAV: %s\n", why);
         std::free(work);
         return -1;
     }
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromMem(work, int(work_size)), 1);
     std::free(work);
     if (!chunk) {
-        std::printf("Mix_LoadWAV: %s\n", Mix_GetError());
+        progress("Mix_LoadWAV: %s\n", Mix_GetError());
         return -1;
     }
     SDL_LockAudio();

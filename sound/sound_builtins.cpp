@@ -10,6 +10,7 @@
 #include "library/builtins.h"
 #include "runtime/errors.h"
 #include "runtime/image_layout.h"
+#include "runtime/progress.h"
 #include "runtime/startup.h"
 #include "sound/mixer.h"
 #include "sound/songs.h"
@@ -54,8 +55,8 @@ void bi_load_pcm() {
     ResourceBuffer rb = read_sound_file(SOUND_NOT_FOUND);
     if (!rb.data) return;
     if (int64_t(rb.size) < rb.length) {
-        std::printf("\n\nError: %d %d No se pudo leer el archivo.\n", int(rb.size), int(rb.length));
-        std::printf("failed: err %d\n", 3);
+        progress("\n\nError: %d %d No se pudo leer el archivo.\n", int(rb.size), int(rb.length));
+        progress("failed: err %d\n", 3);
         result(-1);
     } else {
         result(LoadSound(rb.data, rb.size, loop));
