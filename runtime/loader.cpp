@@ -63,8 +63,13 @@ bool looks_like_text(FILE* f) {
 constexpr int64_t MAX_IMAGE_WORDS = int64_t(1) << 28;
 constexpr int64_t MAX_LOCAL_WORDS = int64_t(1) << 20;
 
+// The program file being loaded, for the line that names it on errors.
+std::string loading;
+
 [[noreturn]] void damaged(const char* what) {
     std::printf("Error: The program file is damaged: %s.\n", what);
+    std::fflush(stdout);
+    if (!loading.empty()) std::fprintf(stderr, "qorvane: %s cannot be loaded\n", loading.c_str());
     qor_exit(26);
 }
 
@@ -209,6 +214,7 @@ int qor_main(int argc, char** argv) {
         qor_exit(26);
     }
     inicializa_textos(self.c_str());
+    loading = program;
 
     long length = 0;
     if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);

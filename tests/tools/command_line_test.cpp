@@ -103,6 +103,8 @@ TEST(RuntimeCommandLine, FailedStartsKeepTheSystemLinesAndAddTheUsage) {
     std::string dir = e2e::fresh_dir("cli_runtime");
     ASSERT_TRUE(e2e::write_file(dir + "/game.qasm", "program main\n    RET\nend\n"));
     ASSERT_TRUE(e2e::write_file(dir + "/noise.bin", std::string("\x01\x02\x41\x00\xff", 5) + std::string(700, '\0')));
+    // The kind byte of a program, but cut off before its header words.
+    ASSERT_TRUE(e2e::write_file(dir + "/short.qor", std::string("\x00\x00\x6a", 3) + std::string(100, '\0')));
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -131,6 +133,11 @@ TEST(RuntimeCommandLine, FailedStartsKeepTheSystemLinesAndAddTheUsage) {
          "Unknown qor code, aborting\n",
          {"qorvane: noise.bin is not a compiled program\n", kUsageLine},
          {"qorasm"}},
+        {"a damaged program",
+         {"short.qor"},
+         "Error: The program file is damaged: it is too short to hold its ten header words.\n",
+         {"qorvane: short.qor cannot be loaded\n"},
+         {"usage:"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = {QORVANE_BIN};
