@@ -49,21 +49,28 @@ $(TSAN_BUILD)/Makefile: tests/tsan/CMakeLists.txt
 
 # Every test, headless (the fuzz harnesses run briefly among them); then the
 # end-to-end tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the sound tests under ThreadSanitizer.
+# and the sound tests under ThreadSanitizer. Every stage runs whatever the
+# ones before it gave; the last line sums them up ("N passed, M failed") and
+# the status is non-zero when anything failed.
 test: build $(ASAN_BUILD)/Makefile $(FUZZ_BUILD)/Makefile $(TSAN_BUILD)/Makefile
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	cd $(BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+	@rm -f $(BUILD)/test-stage.log $(ASAN_BUILD)/test-stage.log $(TSAN_BUILD)/test-stage.log
+	cd $(BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS) 2>&1 \
+	  | tee test-stage.log
 	cd $(ASAN_BUILD) && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
 	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) -L e2e
-	cd $(TSAN_BUILD) && SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(JOBS) -L e2e 2>&1 | tee test-stage.log
+	cd $(TSAN_BUILD) && SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS) 2>&1 | tee test-stage.log
+	@tests/sum_stages.sh $(BUILD)/test-stage.log $(ASAN_BUILD)/test-stage.log $(TSAN_BUILD)/test-stage.log
 
 # Runs the bundled demo in a window; with no display, headless for a few
-# hundred frames of scripted play, writing a frame dump.
+# hundred frames of scripted play, writing a frame dump. Builds only the
+# runtime, the tools and the demo's files, not the tests.
 DEMO_SHOT = $(CURDIR)/$(BUILD)/demo_shot.pcx
-demo: build
+demo: setup $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS) --target demo_ready
 	@cd $(BUILD)/examples && if [ -n "$$DISPLAY" ]; then \
 	  ../qorvane demo.qor; \
 	else \

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "input/input.h"
 #include "input/scripted_events.h"
+#include "runtime/command_line.h"
 #include "runtime/errors.h"
 #include "runtime/image_layout.h"
 #include "runtime/memory.h"
@@ -29,14 +31,45 @@ int64_t datastartpos = 0;
 
 namespace {
 
-constexpr const char* BANNER = "Qorvane Run time library - version 2.02a - https://www.qorvane.org";
+constexpr const char* BANNER = "Qorvane Run time library - version " QORVANE_VERSION " - https://www.qorvane.org";
+
+const char* const USAGE =
+    "usage: qorvane GAME.qor [ARGUMENTS...]\n"
+    "Runs a compiled game (made from its source by qorasm); up to ten\n"
+    "arguments reach the game, the file's own name first. A runtime with a\n"
+    "game appended to it (qorbundle) passes every argument to the game.\n"
+    "Environment: QORVANE_SPLASH_MS, QORVANE_CLOCK=virtual, QORVANE_MAX_FRAMES,\n"
+    "QORVANE_SHOT, QORVANE_EVENTS; see docs/reference.md.\n";
+
+// The system's own lines go to standard output; what follows them for the
+// person at the command line goes to standard error, after them.
+void print_usage_hint() {
+    std::fflush(stdout);
+    std::fputs("usage: qorvane GAME.qor [ARGUMENTS...]\n", stderr);
+}
+
+// A source file handed to the runtime by mistake: text without NUL bytes.
+bool looks_like_text(FILE* f) {
+    unsigned char buf[512];
+    if (std::fseek(f, 0, SEEK_SET) != 0) return false;
+    size_t n = std::fread(buf, 1, sizeof buf, f);
+    if (n == 0) return false;
+    for (size_t i = 0; i < n; i++)
+        if (buf[i] == 0 || (buf[i] < 32 && buf[i] != '\n' && buf[i] != '\r' && buf[i] != '\t')) return false;
+    return true;
+}
 // Largest image we accept: far beyond any real game, and small enough
 // that every word index fits comfortably in a signed 32-bit word.
 constexpr int64_t MAX_IMAGE_WORDS = int64_t(1) << 28;
 constexpr int64_t MAX_LOCAL_WORDS = int64_t(1) << 20;
 
+// The program file being loaded, for the line that names it on errors.
+std::string loading;
+
 [[noreturn]] void damaged(const char* what) {
     std::printf("Error: The program file is damaged: %s.\n", what);
+    std::fflush(stdout);
+    if (!loading.empty()) std::fprintf(stderr, "qorvane: %s cannot be loaded\n", loading.c_str());
     qor_exit(26);
 }
 
@@ -156,10 +189,14 @@ int qor_main(int argc, char** argv) {
             // No "resources" folder: the game's files are where we are.
         }
         program = self;
+    } else if (argc > 1 && is_standard_option(argv[1])) {
+        // Only a plain runtime answers these: a bundled game gets them.
+        qor_exit(answer_standard_option(argv[1], "qorvane", USAGE));
     } else if (argc > 1) {
         program = argv[1];
     } else {
         std::printf("%s\nError: Needs a QOR executable to load.\n", BANNER);
+        print_usage_hint();
         qor_exit(26);
     }
     vga_an = 320;
@@ -169,10 +206,15 @@ int qor_main(int argc, char** argv) {
 
     FILE* f = std::fopen(program.c_str(), "rb");
     if (!f) {
+        int why = errno;
         std::printf("Error: Needs a QOR executable to load!\n");
+        std::fflush(stdout);
+        std::fprintf(stderr, "qorvane: %s: %s\n", program.c_str(), std::strerror(why));
+        print_usage_hint();
         qor_exit(26);
     }
     inicializa_textos(self.c_str());
+    loading = program;
 
     long length = 0;
     if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
@@ -195,6 +237,13 @@ int qor_main(int argc, char** argv) {
     }
     if (h == -2) {
         std::printf("Unknown qor code, aborting\n");
+        std::fflush(stdout);
+        if (!embedded && looks_like_text(f))
+            std::fprintf(stderr, "qorvane: %s is text, not a compiled program; assemble it first: qorasm %s -o game.qor\n",
+                         program.c_str(), program.c_str());
+        else
+            std::fprintf(stderr, "qorvane: %s is not a compiled program\n", program.c_str());
+        if (!embedded) print_usage_hint();
         std::fclose(f);
         qor_exit(26);
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/command_line.h"
 #include "runtime/program_header.h"
 #include "tools/asm/assembler.h"
 #include "tools/asm/file_io.h"
@@ -11,11 +12,11 @@ using namespace qor::asmtool;
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr, "usage: qorasm SOURCE [-o OUTPUT]\n"
-                         "Assembles SOURCE into a program file (default: SOURCE with the extension .qor).\n");
-    return 1;
-}
+const char* const USAGE =
+    "usage: qorasm SOURCE [-o OUTPUT]\n"
+    "Assembles SOURCE into a program file (default: SOURCE with the extension .qor).\n";
+
+int usage() { return qor::usage_error(USAGE); }
 
 // game.qasm -> game.qor; a name without an extension gets one.
 std::string default_output(const std::string& source) {
@@ -28,6 +29,7 @@ std::string default_output(const std::string& source) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (int status; qor::standard_options(argc, argv, "qorasm", USAGE, status)) return status;
     std::string source, output;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) output = argv[++i];

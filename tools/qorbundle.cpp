@@ -7,7 +7,7 @@
 // one is given, and the 10-byte trailer that gives both lengths. Run
 // without arguments, OUTPUT plays the game; its resources come from the
 // appended archive when they are not found on disk. Exit status 0 on
-// success, 1 on any error.
+// success, 1 on any error, 2 on wrong arguments.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/command_line.h"
 #include "runtime/messages.h"
 #include "runtime/program_header.h"
 #include "tools/asm/file_io.h"
@@ -26,10 +27,11 @@ namespace {
 using qor::asmtool::read_file;
 using qor::asmtool::write_file;
 
-int usage() {
-    std::fprintf(stderr, "usage: qorbundle GAME.qor [--data RESOURCES.zip] -o OUTPUT [--runtime PATH]\n");
-    return 1;
-}
+const char* const USAGE =
+    "usage: qorbundle GAME.qor [--data RESOURCES.zip] -o OUTPUT [--runtime PATH]\n"
+    "Writes OUTPUT: a copy of the runtime followed by GAME.qor and the zip archive.\n";
+
+int usage() { return qor::usage_error(USAGE); }
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "qorbundle: %s\n", message.c_str());
@@ -66,6 +68,7 @@ bool has_message_block(const std::vector<uint8_t>& rt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (int status; qor::standard_options(argc, argv, "qorbundle", USAGE, status)) return status;
     std::string game, data, output, runtime;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/command_line.h"
 #include "runtime/program_header.h"
 #include "tools/asm/disassembler.h"
 #include "tools/asm/file_io.h"
@@ -11,16 +12,17 @@ using namespace qor::asmtool;
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr, "usage: qordis PROGRAM [-o OUTPUT]\n"
-                         "Lists PROGRAM as source that qorasm assembles back to the same file\n"
-                         "(to standard output unless -o is given).\n");
-    return 1;
-}
+const char* const USAGE =
+    "usage: qordis PROGRAM [-o OUTPUT]\n"
+    "Lists PROGRAM as source that qorasm assembles back to the same file\n"
+    "(to standard output unless -o is given).\n";
+
+int usage() { return qor::usage_error(USAGE); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (int status; qor::standard_options(argc, argv, "qordis", USAGE, status)) return status;
     std::string input, output;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) output = argv[++i];

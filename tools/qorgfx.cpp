@@ -13,6 +13,7 @@
 
 #include "graphics/colour_tables.h"
 #include "graphics/palette.h"
+#include "runtime/command_line.h"
 #include "tools/gfx/fpg_writer.h"
 #include "tools/gfx/graph_list.h"
 #include "tools/gfx/image.h"
@@ -31,10 +32,7 @@ int fail(const std::string& where, const std::string& why) {
     return 1;
 }
 
-int usage() {
-    std::fputs(USAGE, stderr);
-    return 1;
-}
+int usage() { return qor::usage_error(USAGE); }
 
 std::string base_name(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -182,15 +180,12 @@ int cmd_info(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (int status; qor::standard_options(argc, argv, "qorgfx", USAGE, status)) return status;
     if (argc < 2) return usage();
     const std::string cmd = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
     if (cmd == "convert") return cmd_convert(args);
     if (cmd == "fpg") return cmd_fpg(args);
     if (cmd == "info") return cmd_info(args);
-    if (cmd == "--help" || cmd == "-h") {
-        std::fputs(USAGE, stdout);
-        return 0;
-    }
     return usage();
 }

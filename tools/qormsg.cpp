@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/command_line.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -35,13 +36,16 @@ std::string with_crlf(const std::string& text) {
     return out;
 }
 
+const char* const USAGE =
+    "usage: qormsg --append|--plain RUNTIME TEXTS OUTPUT\n"
+    "Copies RUNTIME to OUTPUT and appends the message block made of TEXTS.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5 || (std::strcmp(argv[1], "--append") != 0 && std::strcmp(argv[1], "--plain") != 0)) {
-        std::fprintf(stderr, "usage: qormsg --append|--plain RUNTIME TEXTS OUTPUT\n");
-        return 1;
-    }
+    if (int status; qor::standard_options(argc, argv, "qormsg", USAGE, status)) return status;
+    if (argc != 5 || (std::strcmp(argv[1], "--append") != 0 && std::strcmp(argv[1], "--plain") != 0))
+        return qor::usage_error(USAGE);
     std::string runtime, texts;
     if (!read_file(argv[2], runtime)) {
         std::fprintf(stderr, "qormsg: cannot read %s\n", argv[2]);

@@ -6,7 +6,7 @@
 // Each file becomes the entry named by its file name and extension in
 // upper case (gfx/Ship.fpg -> SHIP.FPG), which is how the runtime looks
 // names up, whatever folder the game gives. Exit status 0 on success, 1 on
-// any error.
+// any error, 2 on wrong arguments.
 #include <zlib.h>
 
 #include <climits>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "files/packfile_format.h"
+#include "runtime/command_line.h"
 #include "runtime/program_header.h"
 #include "tools/asm/file_io.h"
 
@@ -25,12 +26,12 @@ namespace {
 using qor::asmtool::read_file;
 using qor::asmtool::write_file;
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: qorpack GAME.qor OUT.pak FILE...\n"
-                 "       qorpack --list OUT.pak\n");
-    return 1;
-}
+const char* const USAGE =
+    "usage: qorpack GAME.qor OUT.pak FILE...\n"
+    "       qorpack --list OUT.pak\n"
+    "Packs the FILEs for the program GAME.qor, or lists and checks a packfile.\n";
+
+int usage() { return qor::usage_error(USAGE); }
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "qorpack: %s\n", message.c_str());
@@ -150,6 +151,7 @@ int list(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (int status; qor::standard_options(argc, argv, "qorpack", USAGE, status)) return status;
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0) return list(argv[2]);
     if (argc < 4 || argv[1][0] == '-') return usage();
     return pack(argv[1], argv[2], argc - 3, argv + 3);

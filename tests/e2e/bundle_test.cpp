@@ -140,7 +140,7 @@ TEST(Bundle, RefusesWhatWouldNotRun) {
         std::vector<std::string> argv = {tool("qorbundle")};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         e2e::RunResult r = e2e::run(argv);
-        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.status, std::string(c.message).rfind("usage:", 0) == 0 ? 2 : 1) << c.what;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(e2e::read_file(b.dir + "/x"), "") << c.what;  // nothing written
     }

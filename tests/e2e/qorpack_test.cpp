@@ -153,7 +153,7 @@ TEST(Qorpack, RefusesNamesThatCannotBeEntries) {
             EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
             EXPECT_NE(e2e::read_file(out), "") << c.what;
         } else {
-            EXPECT_EQ(r.status, 1) << c.what;
+            EXPECT_EQ(r.status, std::string(c.message).rfind("usage:", 0) == 0 ? 2 : 1) << c.what;
             EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
             EXPECT_EQ(e2e::read_file(out), "") << c.what;  // nothing written
         }

@@ -394,8 +394,8 @@ TEST_F(Qorgfx, ErrorsSayWhyAndWriteNothing) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(exists(c.out));
     }
-    EXPECT_EQ(gfx({}).status, 1);
-    EXPECT_EQ(gfx({"convert", "a.map"}).status, 1);
+    EXPECT_EQ(gfx({}).status, 2);  // usage errors
+    EXPECT_EQ(gfx({"convert", "a.map"}).status, 2);
 }
 
 TEST(QorgfxArguments, GraphEntriesAndListLines) {

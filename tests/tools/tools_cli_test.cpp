@@ -78,7 +78,7 @@ TEST_F(ToolsCli, AssemblerErrorsGoToStderrWithLines) {
 TEST_F(ToolsCli, UnusableInputs) {
     EXPECT_EQ(run(QORASM_PATH " missing.qasm"), 1);
     EXPECT_NE(read("err.txt").find("qorasm: missing.qasm:"), std::string::npos);
-    EXPECT_EQ(run(QORASM_PATH), 1);
+    EXPECT_EQ(run(QORASM_PATH), 2);
     EXPECT_NE(read("err.txt").find("usage: qorasm"), std::string::npos);
 
     write("noise.qor", "this is not a program file at all, just text");
