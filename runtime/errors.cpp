@@ -5,12 +5,14 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "input/input.h"
 #include "library/builtin_names.h"
 #include "runtime/interpreter.h"
 #include "runtime/loader.h"
 #include "runtime/messages.h"
+#include "runtime/source_map.h"
 #include "video/video.h"
 
 namespace qor {
@@ -58,17 +60,37 @@ void e(int n) {
     const char* text = message_text(n);
     // Every number of our error table has a text; an unknown number (or a
     // runtime whose message block is missing) still names the error.
-    std::printf("Error %d (%s) %s\n\n", n, name ? name : "?", text ? text : "(no message text)");
+    // The built-in's CALLB is the instruction before `ip`.
+    char where[512];
+    describe_code_address(int64_t(ip) - 1, where, sizeof where);
+    std::printf("Error %d (%s) %s%s\n\n", n, name ? name : "?", text ? text : "(no message text)", where);
     qor_exit(26);
 }
 
+namespace {
+
+// The word a fault line names: "... (NAME at word N).", or -1.
+int64_t fault_word(const char* text) {
+    const char* at = std::strstr(text, " at word ");
+    if (!at) return -1;
+    while (const char* next = std::strstr(at + 1, " at word ")) at = next;
+    long long word;
+    int used = 0;
+    if (std::sscanf(at, " at word %lld).%n", &word, &used) != 1 || used == 0 || at[used] != '\0') return -1;
+    return word;
+}
+
+}  // namespace
+
 void fatal_message(const char* fmt, ...) {
-    std::printf("Error: ");
+    char text[1024];
     va_list ap;
     va_start(ap, fmt);
-    std::vprintf(fmt, ap);
+    std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    std::printf("\n");
+    char where[512] = "";
+    if (int64_t word = fault_word(text); word >= 0) describe_code_address(word, where, sizeof where);
+    std::printf("Error: %s%s\n", text, where);
     qor_exit(26);
 }
 

@@ -12,8 +12,12 @@ using namespace qor::asmtool;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: qorasm SOURCE [-o OUTPUT]\n"
-                         "Assembles SOURCE into a program file (default: SOURCE with the extension .qor).\n");
+    std::fprintf(stderr, "usage: qorasm SOURCE [-o OUTPUT] [-Werror]\n"
+                         "Assembles SOURCE into a program file (default: SOURCE with the extension .qor)\n"
+                         "and writes its line map beside it (OUTPUT.map).\n"
+                         "  -Werror  treat warnings as errors\n"
+                         "Checks can be silenced in the source with '.allow NAME, ...'\n"
+                         "(%s).\n", check_names().c_str());
     return 1;
 }
 
@@ -29,8 +33,11 @@ std::string default_output(const std::string& source) {
 
 int main(int argc, char** argv) {
     std::string source, output;
+    AsmOptions options;
+    options.checks = true;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) output = argv[++i];
+        else if (std::strcmp(argv[i], "-Werror") == 0) options.warnings_as_errors = true;
         else if (argv[i][0] == '-' || !source.empty()) return usage();
         else source = argv[i];
     }
@@ -49,10 +56,10 @@ int main(int argc, char** argv) {
     }
     std::vector<int32_t> image;
     Diagnostics diags;
-    if (!assemble(std::string(text.begin(), text.end()), image, diags)) {
-        std::fputs(format_diagnostics(source, diags).c_str(), stderr);
-        return 1;
-    }
+    LineMap map;
+    bool ok = assemble(std::string(text.begin(), text.end()), image, diags, options, &map);
+    std::fputs(format_diagnostics(source, diags).c_str(), stderr);  // warnings too
+    if (!ok) return 1;
     std::vector<uint8_t> file;
     if (!qor::build_program_file(image, file)) {
         std::fprintf(stderr, "qorasm: %s: compression failed\n", output.c_str());
@@ -60,6 +67,12 @@ int main(int argc, char** argv) {
     }
     if (!write_file(output, file.data(), file.size(), error)) {
         std::fprintf(stderr, "qorasm: %s: %s\n", output.c_str(), error.c_str());
+        return 1;
+    }
+    std::string map_text = format_line_map(map, source);
+    std::string map_file = output + ".map";
+    if (!write_file(map_file, reinterpret_cast<const uint8_t*>(map_text.data()), map_text.size(), error)) {
+        std::fprintf(stderr, "qorasm: %s: %s\n", map_file.c_str(), error.c_str());
         return 1;
     }
     return 0;
