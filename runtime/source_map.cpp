@@ -1,5 +1,7 @@
 #include "runtime/source_map.h"
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,8 @@ struct Line {
 struct SourceMap {
     bool tried = false;
     std::string source;
+    long long program_bytes = -1;  // the program file it was made for
+    unsigned long program_crc = 0;
     std::vector<Range> blocks;
     std::vector<Line> lines;
 };
@@ -59,6 +63,12 @@ bool parse_map(const std::string& text, SourceMap& map) {
         }
         long long a = 0, b = 0;
         int used = 0;
+        unsigned long crc = 0;
+        if (std::sscanf(rec.c_str(), "program %lld %8lx%n", &a, &crc, &used) == 2 && size_t(used) == rec.size()) {
+            map.program_bytes = a;
+            map.program_crc = crc;
+            continue;
+        }
         if (std::sscanf(rec.c_str(), "line %lld %lld%n", &a, &b, &used) == 2 && size_t(used) == rec.size()) {
             if (!map.lines.empty() && a < map.lines.back().address) return false;  // out of order
             map.lines.push_back({a, long(b)});
@@ -89,16 +99,30 @@ bool read_range(const std::string& path, long start, long bytes, std::string& ou
     return ok;
 }
 
+// Whether the program file lying in [start, start + bytes) of `path` is
+// the one the map was made for: a map left from another build would name
+// wrong lines.
+bool map_matches(const SourceMap& map, const std::string& path, long start, long bytes) {
+    if (map.program_bytes < 0) return true;  // a map that does not say
+    if (map.program_bytes != bytes) return false;
+    std::string program;
+    if (!read_range(path, start, bytes, program)) return false;
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(program.data()), uInt(program.size()));
+    return (crc & 0xFFFFFFFFul) == map.program_crc;
+}
+
 void load_map() {
     source_map.tried = true;
     const ProgramSource& p = program_source;
     if (p.path.empty()) return;
     std::string text;
+    // Where the program file lies, for the map's check.
+    std::string program_path = p.path;
+    long program_start = p.start, program_bytes = p.bytes;
     if (!p.bundled) {
         // A relative name is relative to where the game started.
-        std::string path = p.path + ".map";
-        if (path[0] != '/' && qorpath[0]) path = std::string(qorpath) + "/" + path;
-        if (!read_range(path, 0, -1, text)) return;
+        if (program_path[0] != '/' && qorpath[0]) program_path = std::string(qorpath) + "/" + program_path;
+        if (!read_range(program_path + ".map", 0, -1, text)) return;
     } else {
         std::string tail;
         if (p.bytes < MAP_TAIL_BYTES || !read_range(p.path, p.start + p.bytes - MAP_TAIL_BYTES, MAP_TAIL_BYTES, tail))
@@ -107,9 +131,10 @@ void load_map() {
         long m = long(read_le32(reinterpret_cast<const uint8_t*>(tail.data())));
         if (m > p.bytes - MAP_TAIL_BYTES) return;
         if (!read_range(p.path, p.start + p.bytes - MAP_TAIL_BYTES - m, m, text)) return;
+        program_bytes = p.bytes - MAP_TAIL_BYTES - m;
     }
     SourceMap parsed;
-    if (parse_map(text, parsed)) {
+    if (parse_map(text, parsed) && map_matches(parsed, program_path, program_start, program_bytes)) {
         parsed.tried = true;
         source_map = std::move(parsed);
     }

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qorasm: %s: %s\n", output.c_str(), error.c_str());
         return 1;
     }
+    describe_program_file(map, file);
     std::string map_text = format_line_map(map, source);
     std::string map_file = output + ".map";
     if (!write_file(map_file, reinterpret_cast<const uint8_t*>(map_text.data()), map_text.size(), error)) {

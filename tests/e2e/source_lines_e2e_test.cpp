@@ -97,6 +97,17 @@ TEST(SourceLines, AMapThatIsNotOneChangesNothing) {
         EXPECT_EQ(r.status, 26);
         EXPECT_TRUE(ends_with(last_line(r.out), ").")) << "map: " << text << "\n" << r.out;
     }
+    // The map of another build, with one global more on a line before:
+    // its lines and addresses would be wrong for this program file.
+    std::string other_dir = e2e::fresh_dir("source_lines_other_build");
+    std::string other = e2e::assemble(other_dir, "faulty", std::string("global extra\n") + kFaulting);
+    ASSERT_FALSE(other.empty());
+    e2e::write_file(qor + ".map", e2e::read_file(other + ".map"));
+    e2e::RunResult stale = e2e::run_game(qor, {}, {{"QORVANE_MAX_FRAMES", "5"}});
+    EXPECT_TRUE(ends_with(last_line(stale.out), ").")) << stale.out;
+    // The same map beside its own program does name the (moved) line.
+    e2e::RunResult own = e2e::run_game(other, {}, {{"QORVANE_MAX_FRAMES", "5"}});
+    EXPECT_TRUE(ends_with(last_line(own.out), "). [faulty.qasm:15, process divider]")) << own.out;
 }
 
 TEST(SourceLines, ABundleCarriesTheMapUnlessToldNot) {

@@ -74,7 +74,10 @@ TEST_F(QorasmChecks, TheMapGoesBesideTheNamedOutput) {
     write("g.qasm", "program main\n    RET\nend\n");
     ASSERT_EQ(qorasm("g.qasm -o out.qor"), 0) << read("err.txt");
     std::string map = read("out.qor.map");
-    EXPECT_EQ(map.rfind("qorvane-map 1\nsource g.qasm\nblock ", 0), 0u) << map;
+    std::string program = read("out.qor");
+    // The program record gives the file's length and CRC-32 (zlib's, hex).
+    EXPECT_EQ(map.rfind("qorvane-map 1\nsource g.qasm\nprogram " + std::to_string(program.size()) + " ", 0), 0u)
+        << map;
     EXPECT_NE(map.find(" program main\n"), std::string::npos) << map;
     EXPECT_NE(map.find(" 2\n"), std::string::npos) << "line 2 (RET) is mapped:\n" << map;
 }

@@ -5,6 +5,9 @@
 //
 //   qorvane-map 1                       first line: the format and its version
 //   source NAME                         the source file as given to qorasm
+//   program BYTES CRC                   the program file it describes: its
+//                                       length and zlib CRC-32 (hex); a map
+//                                       that does not match is not used
 //   block FIRST END KIND NAME           words FIRST..END-1 are the block NAME
 //                                       (KIND: program, process, function)
 //   line ADDRESS LINE                   the instruction or data words from
@@ -33,7 +36,13 @@ struct LineMap {
     };
     std::vector<Line> lines;
     std::vector<Range> blocks;
+    // The program file written from the image; no `program` record when 0.
+    uint64_t program_bytes = 0;
+    uint32_t program_crc = 0;
 };
+
+// Notes the program file's length and CRC in the map.
+void describe_program_file(LineMap& map, const std::vector<uint8_t>& file);
 
 std::string format_line_map(const LineMap& map, const std::string& source);
 
