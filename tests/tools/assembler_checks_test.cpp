@@ -133,6 +133,10 @@ TEST(AssemblerChecks, AllowSilencesNamedChecksForTheFile) {
     EXPECT_TRUE(none.ok) << listing(none.diags);
     EXPECT_TRUE(none.diags.empty());
 
+    Checked raw = check(".allow fallthrough\n.header start_ip=L9\nL9:\n    RET\n");
+    EXPECT_FALSE(raw.ok);
+    EXPECT_NE(listing(raw.diags).find("'.allow'"), std::string::npos) << listing(raw.diags);
+
     Checked bad = check(".allow stack\nprogram main\n    RET\nend\n");
     EXPECT_FALSE(bad.ok);
     ASSERT_EQ(bad.diags.size(), 1u);

@@ -182,7 +182,7 @@ void LineParser::directive(TokenCursor& c) {
             prog_.allowed.push_back(t->text);
             c.pos++;
         } while (c.accept(","));
-        expect_end(c);
+        if (expect_end(c)) layout_only(".allow");  // the raw form is not checked
     } else if (same(name, "trace") || same(name, "ignore_errors")) {
         if (!outside_block(same(name, "trace") ? ".trace" : ".ignore_errors") || !expect_end(c)) return;
         (same(name, "trace") ? prog_.trace : prog_.ignore_errors) = true;
