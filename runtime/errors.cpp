@@ -5,12 +5,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "input/input.h"
 #include "library/builtin_names.h"
 #include "runtime/interpreter.h"
 #include "runtime/loader.h"
 #include "runtime/messages.h"
+#include "runtime/source_map.h"
 #include "video/video.h"
 
 namespace qor {
@@ -61,17 +64,41 @@ void e(int n) {
     const char* text = message_text(n);
     // Every number of our error table has a text; an unknown number (or a
     // runtime whose message block is missing) still names the error.
-    std::printf("Error %d (%s) %s\n\n", n, name ? name : "?", text ? text : "(no message text)");
+    // The built-in's CALLB is the instruction before `ip`.
+    char where[512];
+    describe_code_address(int64_t(ip) - 1, where, sizeof where);
+    std::printf("Error %d (%s) %s%s\n\n", n, name ? name : "?", text ? text : "(no message text)", where);
     qor_exit(26);
 }
 
+namespace {
+
+// The word a fault line names: "... (NAME at word N).", or -1.
+int64_t fault_word(const char* text) {
+    const char* at = std::strstr(text, " at word ");
+    if (!at) return -1;
+    while (const char* next = std::strstr(at + 1, " at word ")) at = next;
+    long long word;
+    int used = 0;
+    if (std::sscanf(at, " at word %lld).%n", &word, &used) != 1 || used == 0 || at[used] != '\0') return -1;
+    return word;
+}
+
+}  // namespace
+
 void fatal_message(const char* fmt, ...) {
-    std::printf("Error: ");
-    va_list ap;
+    // Formatted first, so that the fault's word can be read back from it.
+    va_list ap, again;
     va_start(ap, fmt);
-    std::vprintf(fmt, ap);
+    va_copy(again, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, ap);
     va_end(ap);
-    std::printf("\n");
+    std::string text(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(text.data(), size_t(n) + 1, fmt, again);
+    va_end(again);
+    char where[512] = "";
+    if (int64_t word = fault_word(text.c_str()); word >= 0) describe_code_address(word, where, sizeof where);
+    std::printf("Error: %s%s\n", text.c_str(), where);
     qor_exit(26);
 }
 

@@ -100,7 +100,7 @@ void nucleo_exec() {
     static bool table_ready = false;
     if (!table_ready) {
         for (auto& t : table) t = &&op_NOP;
-#define QOR_LABEL_SET(code, name, ops) table[code] = &&op_##name;
+#define QOR_LABEL_SET(code, name, ...) table[code] = &&op_##name;
         QOR_OPCODES(QOR_LABEL_SET)
 #undef QOR_LABEL_SET
         table_ready = true;
@@ -208,7 +208,7 @@ void nucleo_exec() {
 dispatch:
     COUNT();
     switch (uint32_t(M[ipl++]) & 0xFFu) {
-#define QOR_CASE(code, name, ops) \
+#define QOR_CASE(code, name, ...)  \
     case code:                    \
         goto op_##name;
         QOR_OPCODES(QOR_CASE)

@@ -19,6 +19,7 @@
 #include "runtime/messages.h"
 #include "runtime/program_header.h"
 #include "runtime/scheduler.h"
+#include "runtime/source_map.h"
 #include "runtime/startup.h"
 #include "runtime/test_controls.h"
 #include "video/video.h"
@@ -228,6 +229,7 @@ int qor_main(int argc, char** argv) {
             std::snprintf(exebin, sizeof exebin, "%s", self.c_str());
         }
     }
+    note_program_source(program.c_str(), embedded, start, program_length);
     uint8_t kind;
     if (!read_at(f, start + KIND_BYTE_OFFSET, &kind, 1)) damaged("it is too short to hold a header");
     long h = header_offset_for_kind(kind);

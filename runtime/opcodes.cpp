@@ -9,7 +9,7 @@ namespace {
 struct OpcodeTable {
     OpcodeInfo entries[256];
     OpcodeTable() : entries{} {
-#define QOR_OP_FILL(code, name, ops) entries[code] = OpcodeInfo{#name, ops};
+#define QOR_OP_FILL(code, name, ops, taken, left) entries[code] = OpcodeInfo{#name, ops, taken, left};
         QOR_OPCODES(QOR_OP_FILL)
 #undef QOR_OP_FILL
     }

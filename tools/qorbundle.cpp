@@ -1,10 +1,14 @@
 // qorbundle: makes one executable of the runtime, a game and its resources.
 //
 //   qorbundle GAME.qor [--data RESOURCES.zip] -o OUTPUT [--runtime PATH]
+//             [--map FILE | --no-map]
 //
 // OUTPUT is a copy of the runtime (by default the qorvane next to the
 // tools' build folder) followed by the program file, the zip archive when
-// one is given, and the 10-byte trailer that gives both lengths. Run
+// one is given, and the 10-byte trailer that gives both lengths. The
+// program's line map (GAME.qor.map, as qorasm writes it, or --map FILE)
+// goes at the end of the program part when there is one, so that error
+// lines name source lines; --no-map leaves it out. Run
 // without arguments, OUTPUT plays the game; its resources come from the
 // appended archive when they are not found on disk. Exit status 0 on
 // success, 1 on any error, 2 on wrong arguments.
@@ -20,6 +24,7 @@
 #include "runtime/command_line.h"
 #include "runtime/messages.h"
 #include "runtime/program_header.h"
+#include "runtime/source_map.h"
 #include "tools/asm/file_io.h"
 
 namespace {
@@ -28,8 +33,9 @@ using qor::asmtool::read_file;
 using qor::asmtool::write_file;
 
 const char* const USAGE =
-    "usage: qorbundle GAME.qor [--data RESOURCES.zip] -o OUTPUT [--runtime PATH]\n"
-    "Writes OUTPUT: a copy of the runtime followed by GAME.qor and the zip archive.\n";
+    "usage: qorbundle GAME.qor [--data RESOURCES.zip] -o OUTPUT [--runtime PATH] [--map FILE | --no-map]\n"
+    "Writes OUTPUT: a copy of the runtime followed by GAME.qor (with its line map,\n"
+    "GAME.qor.map or --map FILE, unless --no-map) and the zip archive.\n";
 
 int usage() { return qor::usage_error(USAGE); }
 
@@ -69,7 +75,8 @@ bool has_message_block(const std::vector<uint8_t>& rt) {
 
 int main(int argc, char** argv) {
     if (int status; qor::standard_options(argc, argv, "qorbundle", USAGE, status)) return status;
-    std::string game, data, output, runtime;
+    std::string game, data, output, runtime, map;
+    bool no_map = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         bool has_value = i + 1 < argc;
@@ -79,13 +86,17 @@ int main(int argc, char** argv) {
             data = argv[++i];
         } else if (a == "--runtime" && has_value) {
             runtime = argv[++i];
+        } else if (a == "--map" && has_value) {
+            map = argv[++i];
+        } else if (a == "--no-map") {
+            no_map = true;
         } else if (a[0] != '-' && game.empty()) {
             game = a;
         } else {
             return usage();
         }
     }
-    if (game.empty() || output.empty()) return usage();
+    if (game.empty() || output.empty() || (no_map && !map.empty())) return usage();
     if (runtime.empty()) runtime = default_runtime();
 
     std::vector<uint8_t> rt, prog, zip;
@@ -107,6 +118,25 @@ int main(int argc, char** argv) {
     if (!data.empty()) {
         if (!read_file(data, zip, error)) return fail("cannot read " + data + ": " + error);
         if (!looks_like_zip(zip)) return fail(data + " is not a zip archive");
+    }
+    // The map is optional: one beside the game is taken when it is there,
+    // one named with --map must be readable.
+    std::vector<uint8_t> map_text;
+    if (!no_map) {
+        bool named = !map.empty();
+        if (!named) map = game + ".map";
+        if (!read_file(map, map_text, error)) {
+            if (named) return fail("cannot read " + map + ": " + error);
+            map_text.clear();
+        } else if (map_text.size() < 14 || std::memcmp(map_text.data(), "qorvane-map 1\n", 14) != 0) {
+            return fail(map + " is not a line map");
+        }
+    }
+    if (!map_text.empty()) {
+        uint32_t m = uint32_t(map_text.size());
+        prog.insert(prog.end(), map_text.begin(), map_text.end());
+        for (int k = 0; k < 4; k++) prog.push_back(uint8_t(m >> (8 * k)));
+        prog.insert(prog.end(), qor::MAP_TAG, qor::MAP_TAG + 4);
     }
     if (prog.size() > UINT32_MAX || zip.size() > UINT32_MAX) return fail("the game or its data pass 4 GiB");
 

@@ -76,9 +76,14 @@ TEST(Bundle, TheGameReadsAResourceFromTheAppendedArchive) {
     EXPECT_NE(r.out.find("Looking for txt/greeting.txt\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.substr(r.out.size() - 21), "hello from the zip!!\n") << r.out;
 
-    // The bundle is the build's runtime, the game, the archive and the trailer.
+    // The bundle is the build's runtime, the game with its line map, the
+    // archive and the trailer.
     std::string exe = e2e::read_file(b.exe), runtime = e2e::read_file(QORVANE_BIN);
     std::string game = e2e::read_file(b.game), zip = e2e::read_file(b.zip);
+    std::string map = e2e::read_file(b.game + ".map");
+    ASSERT_FALSE(map.empty());
+    const uint32_t m = uint32_t(map.size());
+    game += map + std::string{char(m), char(m >> 8), char(m >> 16), char(m >> 24)} + "QMAP";
     ASSERT_EQ(exe.size(), runtime.size() + game.size() + zip.size() + 10);
     EXPECT_EQ(exe.compare(0, runtime.size(), runtime), 0);
     EXPECT_EQ(exe.compare(runtime.size(), game.size(), game), 0);

@@ -72,7 +72,7 @@ TEST(HotKeys, ControlAltPWritesTheComposedFrameAsASnapshot) {
     };
     e2e::RunResult r = play();
     EXPECT_EQ(r.status, 26) << r.out << r.err;
-    EXPECT_EQ(list_dir(dir), (std::vector<std::string>{"SNAP0000.PCX", "dump.pcx", "events.txt", "game.qasm", "game.qor"}))
+    EXPECT_EQ(list_dir(dir), (std::vector<std::string>{"SNAP0000.PCX", "dump.pcx", "events.txt", "game.qasm", "game.qor", "game.qor.map"}))
         << "one snapshot, although the chord was held while the key waited for its release";
     pcxtest::Image snap, dump;
     ASSERT_EQ(pcxtest::read_pcx(e2e::read_file(dir + "/SNAP0000.PCX"), snap), "");

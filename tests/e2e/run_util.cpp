@@ -95,7 +95,8 @@ std::string read_file(const std::string& path) {
 std::string assemble(const std::string& dir, const std::string& name, const std::string& source) {
     std::string src = dir + "/" + name + ".qasm", qor = dir + "/" + name + ".qor";
     write_file(src, source);
-    RunResult r = run({QORASM_BIN, src, "-o", qor});
+    // Assembled where it lies, so that its line map names "name.qasm".
+    RunResult r = run({QORASM_BIN, name + ".qasm", "-o", name + ".qor"}, {}, dir);
     if (r.status != 0) {
         ADD_FAILURE() << "qorasm failed on " << name << ":\n" << r.err << r.out;
         return "";

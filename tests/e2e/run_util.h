@@ -23,8 +23,9 @@ std::string fresh_dir(const std::string& name);
 bool write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 
-// Assembles `source` into `dir`/`name`.qor; returns the path, or "" and
-// fails the current test with the assembler's output.
+// Assembles `source` into `dir`/`name`.qor (and its line map
+// `name`.qor.map, whose source is "name.qasm"); returns the path, or ""
+// and fails the current test with the assembler's output.
 std::string assemble(const std::string& dir, const std::string& name, const std::string& source);
 
 // Runs the runtime on a program headless, splash off, virtual clock.

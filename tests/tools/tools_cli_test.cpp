@@ -45,6 +45,7 @@ const char kProgram[] =
     "global hits\n"
     "program main\n"
     "    PUSH \"bye\"\n"
+    "    PUSH 0\n"
     "    CALLBD exit\n"
     "    RET\n"
     "end\n";

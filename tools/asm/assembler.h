@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/asm/checks.h"
 #include "tools/asm/diagnostics.h"
+#include "tools/asm/line_map.h"
 
 namespace qor::asmtool {
 
@@ -14,5 +16,11 @@ namespace qor::asmtool {
 // the raw form) and returns true; otherwise every problem found is in
 // `errors` and the result is false.
 bool assemble(const std::string& source, std::vector<int32_t>& image, Diagnostics& errors);
+
+// The same with the flow checks of `options` (their warnings are added to
+// `diags` but do not make it fail) and, when `map` is given, the line map
+// of the image.
+bool assemble(const std::string& source, std::vector<int32_t>& image, Diagnostics& diags,
+              const AsmOptions& options, LineMap* map);
 
 }  // namespace qor::asmtool

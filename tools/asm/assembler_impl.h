@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/asm/checks.h"
+#include "tools/asm/line_map.h"
 #include "tools/asm/source_model.h"
 
 namespace qor::asmtool {
@@ -50,7 +52,8 @@ constexpr int64_t MAX_IMAGE_WORDS = 0x1000000;
 
 class Assembler : public NameResolver {
 public:
-    Assembler(SourceProgram& prog, Diagnostics& diags) : prog_(prog), diags_(diags) {}
+    Assembler(SourceProgram& prog, Diagnostics& diags, const AsmOptions& options = {}, LineMap* map = nullptr)
+        : prog_(prog), diags_(diags), options_(options), map_(map) {}
     // Lays out and emits; errors go to the diagnostics.
     void run(std::vector<int32_t>& image);
 
@@ -62,6 +65,8 @@ public:
 private:
     SourceProgram& prog_;
     Diagnostics& diags_;
+    AsmOptions options_;
+    LineMap* map_;  // filled while emitting when given
     std::map<std::string, Symbol> globals_;
     std::vector<std::map<std::string, Symbol>> scopes_;  // 0: outside blocks; b + 1: block b
     int scope_ = 0;                                      // where names are looked up now
@@ -108,6 +113,12 @@ private:
     void emit_template();
     void check_consts();
     bool header_word(int k, int64_t& out);
+
+    // checks.cpp
+    void check_blocks();
+    void check_block(size_t b, const std::map<int64_t, size_t>& params, const std::map<int64_t, std::string>& names);
+    bool allowed(const char* check) const;
+    void report(const Statement& s, const char* check, bool warning, const std::string& message);
 };
 
 }  // namespace qor::asmtool

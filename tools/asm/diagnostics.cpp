@@ -11,7 +11,10 @@ std::string format_diagnostics(const std::string& file, Diagnostics diags) {
     for (size_t i = 0; i < diags.size(); i++) {
         if (i > 0 && diags[i].line == diags[i - 1].line && diags[i].message == diags[i - 1].message)
             continue;
-        out += file + ":" + std::to_string(diags[i].line) + ": " + diags[i].message + "\n";
+        const Diagnostic& d = diags[i];
+        out += file + ":" + std::to_string(d.line) + ":";
+        if (d.column > 0) out += std::to_string(d.column) + ": " + (d.warning ? "warning" : "error") + ":";
+        out += " " + d.message + "\n";
     }
     return out;
 }

@@ -88,6 +88,7 @@ void Assembler::emit_statements(const std::vector<Statement>& body, int scope) {
         switch (s.kind) {
             case Statement::Label: break;
             case Statement::Instruction: {
+                if (map_) map_->lines.push_back({end_, s.line});
                 put(end_, s.opcode, s.line);
                 if (s.builtin >= 0) {
                     put(end_ + 1, s.builtin, s.line);
@@ -110,6 +111,7 @@ void Assembler::emit_statements(const std::vector<Statement>& body, int scope) {
                 break;
             }
             case Statement::Words:
+                if (map_) map_->lines.push_back({end_, s.line});
                 for (const ExprPtr& e : s.operands) {
                     int64_t v;
                     if (eval(*e, s.line, v)) put(end_, v, s.line);
@@ -135,6 +137,7 @@ void Assembler::emit_block(size_t b) {
     Symbol* entry = own_symbol(block.name);
     if (!entry || entry->block != int(b)) return;  // a clashing name: reported already
     end_ = entry->value;
+    if (map_) map_->lines.push_back({end_, block.line});  // the generated entry
     auto op = [&](Opcode code, std::initializer_list<int64_t> operands) {
         put(end_++, code, block.line);
         for (int64_t v : operands) put(end_++, v, block.line);
@@ -179,6 +182,10 @@ void Assembler::emit_block(size_t b) {
         }
     }
     emit_statements(block.body, int(b + 1));
+    if (map_) {
+        static const char* const kinds[] = {"program", "process", "function"};
+        map_->blocks.push_back({entry->value, end_, kinds[block.kind], block.name});
+    }
 }
 
 void Assembler::emit_template() {

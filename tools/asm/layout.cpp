@@ -86,6 +86,7 @@ void Assembler::layout_statements(std::vector<Statement>& body, int scope) {
     scope_ = scope;
     for (Statement& s : body) {
         if (too_large_) return;
+        s.address = end_;
         switch (s.kind) {
             case Statement::Label:
                 if (Symbol* sym = own_symbol(s.label); sym && sym->kind == SymKind::Label && !sym->known) {

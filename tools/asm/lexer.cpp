@@ -135,6 +135,7 @@ bool tokenize_line(std::string_view line, std::vector<Token>& out, std::string& 
     size_t i = 0;
     while (i < line.size()) {
         char c = line[i];
+        size_t before = out.size(), at = i;
         if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
             i++;
         } else if (c == ';' || c == '#') {
@@ -167,6 +168,7 @@ bool tokenize_line(std::string_view line, std::vector<Token>& out, std::string& 
             error = std::string("unexpected character '") + c + "'";
             return false;
         }
+        if (out.size() > before) out.back().column = int(at) + 1;
     }
     return true;
 }

@@ -14,6 +14,7 @@ struct Token {
     TokenKind kind;
     std::string text;   // identifier, punctuation ("<<" or one character), string bytes
     int64_t value = 0;  // numbers and character literals
+    int column = 0;     // 1-based column of its first character
 };
 
 // Tokenizes `line` up to its comment (';' or '#' outside quotes).

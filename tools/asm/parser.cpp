@@ -2,6 +2,7 @@
 
 #include "library/builtin_names.h"
 #include "runtime/opcodes.h"
+#include "tools/asm/checks.h"
 #include "tools/asm/source_model.h"
 
 namespace qor::asmtool {
@@ -75,6 +76,7 @@ void LineParser::line(int number, const std::vector<Token>& tokens) {
         s.kind = Statement::Label;
         s.line = line_;
         s.label = (local ? "." : "") + name->text;
+        s.column = c.tokens[0].column;
         statements().push_back(std::move(s));
         c.pos += local ? 3 : 2;
     }
@@ -121,6 +123,7 @@ void LineParser::instruction(TokenCursor& c, int opcode) {
     const OpcodeInfo& info = opcode_info(uint32_t(opcode));
     Statement s;
     s.line = line_;
+    s.column = c.tokens[c.pos - 1].column;
     s.opcode = opcode;
     if ((opcode == OP_CALLB || opcode == OP_CALLBD) && !c.at_end()) {
         // Built-in names may contain a slash ("load_pcm/wav"): match the raw text.
@@ -170,6 +173,16 @@ void LineParser::directive(TokenCursor& c) {
         statements().push_back(std::move(s));
     } else if (same(name, "header")) {
         if (outside_block(".header")) header(c);
+    } else if (same(name, "allow")) {
+        // Silences the named flow checks for the whole file.
+        do {
+            const Token* t = c.peek();
+            if (!t || t->kind != TokenKind::Ident) return error(".allow needs the name of a check");
+            if (!is_check_name(t->text)) return error("unknown check '" + t->text + "'" + " (" + check_names() + ")");
+            prog_.allowed.push_back(t->text);
+            c.pos++;
+        } while (c.accept(","));
+        if (expect_end(c)) layout_only(".allow");  // the raw form is not checked
     } else if (same(name, "trace") || same(name, "ignore_errors")) {
         if (!outside_block(same(name, "trace") ? ".trace" : ".ignore_errors") || !expect_end(c)) return;
         (same(name, "trace") ? prog_.trace : prog_.ignore_errors) = true;
@@ -336,6 +349,8 @@ void LineParser::block_start(TokenCursor& c, Block::Kind kind, const std::string
 
 void LineParser::block_end(TokenCursor& c) {
     if (block_ < 0) return error("'end' without a block");
+    open_block().end_line = line_;
+    open_block().end_column = c.tokens[c.pos - 1].column;
     block_ = -1;
     expect_end(c);
 }

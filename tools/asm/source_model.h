@@ -29,6 +29,8 @@ struct Statement {
     std::vector<ExprPtr> operands;  // instruction operands, .word values, .zero/.org count
     int builtin = -1;               // CALLB/CALLBD operand given by built-in name
     std::string label;              // Label: ".x" for a block-local label
+    int column = 0;                 // of the instruction's name or the label
+    int64_t address = -1;           // first word, set by the layout
 };
 
 struct InitItem {
@@ -51,6 +53,7 @@ struct Block {
     std::vector<ExprPtr> params;  // name expressions
     std::vector<DataItem> privates;
     std::vector<Statement> body;
+    int end_line = 0, end_column = 0;  // where its 'end' stands
 };
 
 // Header words 0..8 in the order of the raw .header line.
@@ -78,6 +81,9 @@ struct SourceProgram {
     // Lines using what only the generated layout offers, with the keyword.
     std::vector<std::pair<int, std::string>> layout_lines;
     int line_count = 0;
+
+    // Checks silenced with `.allow name` (see checks.h).
+    std::vector<std::string> allowed;
 };
 
 // Parses the whole source; every bad line adds to `diags`.
