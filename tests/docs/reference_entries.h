@@ -30,7 +30,7 @@ inline std::string operand_letters(int n) {
 
 inline std::vector<Entry> expected_entries() {
     std::vector<Entry> v;
-#define REFDOC_OP(code, name, ops) \
+#define REFDOC_OP(code, name, ops, ...) \
     v.push_back({Kind::instruction, #name, code, ops, "| " #code " | `" #name "`"});
     QOR_OPCODES(REFDOC_OP)
 #undef REFDOC_OP
