@@ -11,7 +11,8 @@ PACKAGES = cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev zlib1g-de
            libminizip-dev libgtest-dev libbenchmark-dev lua5.4 valgrind zip \
            clang libclang-rt-14-dev ccache \
            xvfb xauth x11-apps imagemagick libsdl-gfx1.2-dev libboost-graph-dev \
-           libfreetype-dev fonts-dejavu-core libsdl-ttf2.0-dev
+           libfreetype-dev fonts-dejavu-core libsdl-ttf2.0-dev \
+           libpng-dev libimagequant-dev
 
 .PHONY: setup build test demo bench screenshot clean
 
