@@ -95,6 +95,7 @@ TEST_F(Truecolour, PngOfEveryColourTypeAndDepth) {
         {"rgb", {"PNG24:"}, 2, 8, 0, false, false},
         {"rgba", {"PNG32:"}, 6, 8, 0, true, false},
         {"rgb16", {"PNG48:"}, 2, 16, 0, false, false},
+        {"rgb16_no_gamma", {"-define", "png:exclude-chunk=gAMA,sRGB,cHRM", "PNG48:"}, 2, 16, 0, false, false},
         {"rgba16", {"PNG64:"}, 6, 16, 0, true, false},
         {"palette", {"PNG8:"}, 3, 8, 0, false, false},
         {"interlaced", {"-interlace", "PNG", "PNG32:"}, 6, 8, 1, true, false},

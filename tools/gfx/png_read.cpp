@@ -23,6 +23,10 @@ bool read_png(const std::vector<uint8_t>& data, Image& out, std::string& err) {
         return false;
     }
     img.format = PNG_FORMAT_RGBA;
+    // Without a gAMA or sRGB chunk libpng takes 16-bit samples as linear
+    // light and re-encodes them, changing every colour; pictures made for
+    // games are sRGB values, so they are kept as the file gives them.
+    img.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     out.width = int32_t(img.width);
     out.height = int32_t(img.height);
     out.rgba.resize(PNG_IMAGE_SIZE(img));
