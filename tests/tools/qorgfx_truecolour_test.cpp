@@ -252,14 +252,28 @@ TEST_F(Truecolour, RunLengthBmpWithDeltasAndEndsOfLine) {
     }
 }
 
-TEST_F(Truecolour, PcxOfTwentyFourBits) {
-    put_raw("s.rgba", sample(15, 7, false));
-    magick({"-size", "15x7", "-depth", "8", "rgba:s.rgba", "-alpha", "off", "PCX:s.pcx"});
-    Bytes file = get("s.pcx");
-    ASSERT_EQ(file.at(3), 8);
-    ASSERT_EQ(file.at(65), 3) << "three planes";
-    Rgba src = decoded("s.pcx", 15, 7);
-    expect_pixels(to_pcx("s.pcx"), src);
+// Three planes of colour, or four with alpha.
+TEST_F(Truecolour, PcxOfTwentyFourAndThirtyTwoBits) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        int planes;
+        bool graded_alpha;
+    };
+    const Case cases[] = {{"rgb", {"-alpha", "off"}, 3, false}, {"rgba", {}, 4, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string raw = std::string(c.name) + ".rgba", pcx = std::string(c.name) + ".pcx";
+        put_raw(raw, sample(15, 7, c.graded_alpha));
+        std::vector<std::string> args = {"-size", "15x7", "-depth", "8", "rgba:" + raw};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("PCX:" + pcx);
+        magick(args);
+        Bytes file = get(pcx);
+        ASSERT_EQ(file.at(3), 8);
+        ASSERT_EQ(file.at(65), c.planes);
+        expect_pixels(to_pcx(pcx), decoded(pcx, 15, 7));
+    }
 }
 
 // Pictures of different colours in one FPG share a palette that keeps

@@ -142,6 +142,14 @@ bool read_bmp(const std::vector<uint8_t>& d, Image& out, std::string& err) {
     out.width = width;
     out.height = height;
     const size_t stride = ((size_t(width) * bits + 31) / 32) * 4;
+    const size_t row_bytes = (size_t(width) * bits + 7) / 8;
+    const bool rle = compression == RLE8 || compression == RLE4;
+    // Checked before any allocation, so that a short file cannot ask for a
+    // large picture.
+    if (offset >= d.size() || (!rle && size_t(offset) + stride * size_t(height - 1) + row_bytes > d.size())) {
+        err = "damaged BMP: its pixel data ends early";
+        return false;
+    }
     if (bits <= 8) {
         // Indices keep their values; the palette gives as many entries as
         // the header says, or as the depth allows, within the file.
@@ -159,19 +167,9 @@ bool read_bmp(const std::vector<uint8_t>& d, Image& out, std::string& err) {
             out.palette[3 * i + 2] = uint8_t(d[at] >> 2);
         }
         out.pixels.assign(size_t(width) * size_t(height), 0);
-        if (offset >= d.size()) {
-            err = "damaged BMP: its pixel data lies past the end of the file";
-            return false;
-        }
-        if (compression == RLE8 || compression == RLE4)
-            return decode_rle(d, offset, width, height, compression == RLE4, out.pixels, err);
+        if (rle) return decode_rle(d, offset, width, height, compression == RLE4, out.pixels, err);
     } else {
         out.rgba.assign(size_t(width) * size_t(height) * 4, 255);
-    }
-    const size_t row_bytes = (size_t(width) * bits + 7) / 8;
-    if (size_t(offset) + stride * size_t(height - 1) + row_bytes > d.size()) {
-        err = "damaged BMP: its pixel data ends early";
-        return false;
     }
     bool any_alpha = false;
     for (int32_t y = 0; y < height; y++) {

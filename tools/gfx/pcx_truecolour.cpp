@@ -17,7 +17,14 @@ bool read_pcx_truecolour(const std::vector<uint8_t>& d, Image& out, std::string&
         return false;
     }
     const size_t scan = size_t(line) * size_t(planes);
-    std::vector<uint8_t> raw(scan * size_t(h));
+    // A run of two bytes gives at most 63: a file too short for its sizes
+    // is refused before the picture is allocated.
+    const size_t data = d.size() - 128, need = scan * size_t(h);
+    if (compressed ? need > data / 2 * 63 + data % 2 : need > data) {
+        err = "damaged PCX: its pixel data ends early";
+        return false;
+    }
+    std::vector<uint8_t> raw(need);
     size_t at = 128, n = 0;
     while (n < raw.size()) {
         if (at >= d.size()) {
