@@ -252,6 +252,36 @@ TEST_F(Truecolour, RunLengthBmpWithDeltasAndEndsOfLine) {
     }
 }
 
+// Bit-field masks of any width, and an empty one (which reads as 0: it once
+// divided by zero).
+TEST_F(Truecolour, BitFieldMasksOfAnyWidth) {
+    Bytes b = {'B', 'M'};
+    put_le(b, 54 + 12 + 4, 4);
+    put_le(b, 0, 4);
+    put_le(b, 54 + 12, 4);
+    put_le(b, 40, 4);
+    put_le(b, 2, 4);  // 2 x 1
+    put_le(b, 1, 4);
+    put_le(b, 1, 2);
+    put_le(b, 16, 2);
+    put_le(b, 3, 4);  // bit fields
+    put_le(b, 4, 4);
+    put_le(b, 0, 16);
+    put_le(b, 0, 4);       // red: no bits
+    put_le(b, 0x7FE0, 4);  // green: 10 bits
+    put_le(b, 0x001F, 4);  // blue: 5 bits
+    put_le(b, 0xFFFF, 2);
+    put_le(b, 0x4210, 2);
+    put("fields.bmp", b);
+    Picture got = to_pcx("fields.bmp");
+    ASSERT_EQ(got.px.size(), 2u);
+    const uint8_t want[2][3] = {{0, 63, 63}, {0, (0x210 >> 2) >> 2, (16 * 255 / 31) >> 2}};
+    for (int i = 0; i < 2; i++) {
+        ASSERT_NE(got.px[size_t(i)], 0);
+        for (int k = 0; k < 3; k++) EXPECT_EQ(got.pal[3 * size_t(got.px[size_t(i)]) + size_t(k)], want[i][k]) << i;
+    }
+}
+
 // Three planes of colour, or four with alpha.
 TEST_F(Truecolour, PcxOfTwentyFourAndThirtyTwoBits) {
     struct Case {

@@ -22,12 +22,15 @@ uint32_t u32(const std::vector<uint8_t>& d, size_t at) { return u16(d, at) | u16
 struct Channel {
     uint32_t mask = 0;
     int shift = 0, bits = 0;
+    // The span from the lowest to the highest bit of the mask: a mask with
+    // gaps still gives values below 2^bits. An empty mask reads as 0.
     explicit Channel(uint32_t m = 0) : mask(m) {
         if (!m) return;
         shift = std::countr_zero(m);
-        bits = std::popcount(m);
+        bits = 32 - std::countl_zero(m) - shift;
     }
     uint8_t get(uint32_t px) const {
+        if (!mask) return 0;
         uint32_t v = (px & mask) >> shift;
         if (bits >= 8) return uint8_t(v >> (bits - 8));
         return uint8_t(v * 255 / ((1u << bits) - 1));
