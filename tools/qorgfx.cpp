@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/colour_tables.h"
+#include "graphics/palette.h"
 #include "tools/gfx/fpg_writer.h"
 #include "tools/gfx/graph_list.h"
 #include "tools/gfx/image.h"
