@@ -102,12 +102,9 @@ TEST_F(Qorgfx, GraphsOfAnotherPaletteAreMatchedToTheFpgPalette) {
     Picture a = pattern(16, 16, 6), b = pattern(8, 8, 7);
     Palette target;
     for (int i = 0; i < 768; i++) target[size_t(i)] = uint8_t((i * 11) % 64);
-    Bytes pal_file = magic("pal");
-    pal_file.push_back(0);
-    pal_file.insert(pal_file.end(), target.begin(), target.end());
     put("a.map", make_map(a));
     put("b.map", make_map(b));
-    put("target.pal", pal_file);
+    put("target.pal", make_pal(target));
     auto r = gfx({"fpg", "out.fpg", "--palette", "target.pal", "1=a.map", "2=b.map"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("matched"), std::string::npos) << "the user is told";

@@ -52,6 +52,14 @@ inline Bytes make_map(const Picture& p) {
     return b;
 }
 
+// A palette file: magic, version 0, 768 bytes of 6-bit components.
+inline Bytes make_pal(const Palette& pal) {
+    Bytes b = magic("pal");
+    b.resize(8 + 768, 0);
+    std::copy(pal.begin(), pal.end(), b.begin() + 8);
+    return b;
+}
+
 inline Picture parse_map(const Bytes& b) {
     Picture p;
     EXPECT_TRUE(std::equal(b.begin(), b.begin() + 7, magic("map").begin()));

@@ -138,10 +138,7 @@ TEST_F(Truecolour, OpaqueBlackNeverTakesColourZero) {
     magick({"-size", "9x4", "-depth", "8", "rgba:s.rgba", "PNG32:s.png"});
     Palette pal{};  // colour 0 and 1 black, 2 white, the rest grey
     for (int i = 2; i < 256; i++) pal[3 * size_t(i)] = pal[3 * size_t(i) + 1] = pal[3 * size_t(i) + 2] = 63;
-    Bytes pal_file = magic("pal");
-    pal_file.push_back(0);
-    pal_file.insert(pal_file.end(), pal.begin(), pal.end());
-    put("p.pal", pal_file);
+    put("p.pal", make_pal(pal));
     auto r = gfx({"fpg", "o.fpg", "--palette", "p.pal", "1=s.png"});
     ASSERT_EQ(r.status, 0) << r.err;
     Palette got;
