@@ -14,7 +14,7 @@ export CCACHE_NOHASHDIR ?= 1
 
 # Debian packages the project needs, with the file that shows each is there.
 PACKAGES = cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev zlib1g-dev \
-           libminizip-dev libgtest-dev libbenchmark-dev lua5.4 valgrind zip \
+           libminizip-dev libgtest-dev libbenchmark-dev lua5.4 valgrind zip libpng-dev libimagequant-dev \
            clang libclang-rt-14-dev ccache \
            xvfb xauth x11-apps imagemagick libsdl-gfx1.2-dev libboost-graph-dev \
            libfreetype-dev fonts-dejavu-core libsdl-ttf2.0-dev sox vorbis-tools

@@ -1,9 +1,10 @@
 // qorgfx: converts pictures to and from the runtime's graphic formats.
 //
-//   qorgfx convert IN OUT [--code N]   one graph: MAP, PCX, BMP or an FPG's
+//   qorgfx convert IN OUT [--code N]   one graph: PNG, MAP, PCX, BMP or an FPG's
 //                                      graph N, written as MAP, PCX or BMP
 //   qorgfx fpg OUT [--palette FILE] [--list FILE]... [CODE=FILE[@X,Y]...]...
-//                                      builds an FPG from MAP, PCX and BMP files
+//                                      builds an FPG from PNG, BMP, PCX and MAP
+//                                      files, with one palette for all graphs
 //   qorgfx info FILE                   what a file holds
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "tools/gfx/fpg_writer.h"
 #include "tools/gfx/graph_list.h"
 #include "tools/gfx/image.h"
+#include "tools/gfx/palette_builder.h"
 
 using namespace qorgfx;
 
@@ -80,17 +82,6 @@ int cmd_convert(const std::vector<std::string>& args) {
     return 0;
 }
 
-// Pixels of a graph whose palette is not the FPG's are moved to the FPG
-// palette's nearest colours; colour 0 stays transparent.
-void match_colours(Image& img, const std::array<uint8_t, 768>& palette) {
-    std::memcpy(qor::paleta, palette.data(), 768);
-    qor::last_c1 = 0;  // no font here: only colour 0 is kept out of the search
-    uint8_t table[256];
-    qor::build_remap_table(img.palette.data(), table);
-    for (uint8_t& p : img.pixels) p = table[p];
-    img.palette = palette;
-}
-
 int cmd_fpg(const std::vector<std::string>& args) {
     if (args.empty()) return usage();
     const std::string out = args[0];
@@ -120,18 +111,22 @@ int cmd_fpg(const std::vector<std::string>& args) {
     std::vector<FpgGraph> graphs;
     for (const GraphSpec& s : specs) {
         FpgGraph g{s.code, base_name(s.file), Image{}};
-        if (!read_image(s.file, 0, g.image, err)) return fail(s.file, err);
+        if (!read_picture(s.file, 0, g.image, err)) return fail(s.file, err);
         if (s.has_points) g.image.points = s.points;
         graphs.push_back(std::move(g));
     }
-    std::array<uint8_t, 768> palette = graphs[0].image.palette;
-    if (!palette_file.empty() && !read_palette(palette_file, palette, err)) return fail(palette_file, err);
-    for (FpgGraph& g : graphs) {
-        if (g.image.palette == palette) continue;
-        std::fprintf(stderr, "qorgfx: note: graph %d (%s): colours matched to the FPG palette\n", g.code,
-                     g.name.c_str());
-        match_colours(g.image, palette);
-    }
+    std::array<uint8_t, 768> palette, forced;
+    if (!palette_file.empty() && !read_palette(palette_file, forced, err)) return fail(palette_file, err);
+    std::vector<Image*> images;
+    for (FpgGraph& g : graphs) images.push_back(&g.image);
+    PaletteOutcome outcome;
+    if (!settle_palette(images, palette_file.empty() ? nullptr : &forced, palette, outcome, err))
+        return fail(out, err);
+    if (outcome.made)
+        std::fprintf(stderr, "qorgfx: note: one palette of %d colours made for all the graphs\n", outcome.colours);
+    for (size_t i : outcome.moved)
+        std::fprintf(stderr, "qorgfx: note: graph %d (%s): colours matched to the FPG palette\n", graphs[i].code,
+                     graphs[i].name.c_str());
     std::vector<uint8_t> bytes;
     if (!build_fpg(palette, graphs, bytes, err)) return fail(out, err);
     if (!write_whole(out, bytes)) return fail(out, "cannot write the file");
@@ -153,7 +148,6 @@ int cmd_info(const std::vector<std::string>& args) {
     if (!read_file(file, data)) return fail(file, "cannot read the file");
     std::string err;
     Kind k = kind_of(data);
-    if (k == Kind::unknown) return fail(file, "not a file of the system's formats, nor a BMP");
     if (k == Kind::pal) {
         std::printf("palette\n");
         return 0;

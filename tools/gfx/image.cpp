@@ -7,6 +7,7 @@
 #include "graphics/graphic_formats.h"
 #include "graphics/graphic_store.h"
 #include "graphics/palette.h"
+#include "tools/gfx/palette_builder.h"
 
 namespace qorgfx {
 
@@ -39,17 +40,47 @@ bool read_map(std::vector<uint8_t>& data, Image& out, std::string& err) {
 }
 
 bool read_pcx(const std::vector<uint8_t>& data, Image& out, std::string& err) {
+    const int bits = data[3], planes = data[65];
+    if (bits == 8 && (planes == 3 || planes == 4)) return read_pcx_truecolour(data, out, err);
+    if (bits != 8 || planes != 1) {
+        err = "a PCX of " + std::to_string(planes) + " plane" + (planes == 1 ? "" : "s") + " of " +
+              std::to_string(bits) + " bit" + (bits == 1 ? "" : "s") +
+              ": qorgfx reads PCX of 8 bits in one plane (with a palette) or in 3 or 4 planes (true colour)";
+        return false;
+    }
     uint8_t* r = nullptr;
     switch (qor::pcx_to_map(data.data(), data.size(), r, out.palette.data())) {
         case qor::PcxRead::ok: break;
         case qor::PcxRead::no_memory: err = "out of memory"; return false;
         case qor::PcxRead::rejected:
-            err = "not a PCX the runtime reads (8 bits, one plane, run-length data and a palette)";
+            err = "damaged PCX: its sizes, data or palette do not fit the file";
             return false;
     }
     take_record(r, out);
     qor::free_map_record(r);
     return true;
+}
+
+// A PCX header of any depth: the runtime reads only one kind, qorgfx more,
+// and the rest are refused by name rather than called unknown.
+bool looks_like_pcx(const std::vector<uint8_t>& d) {
+    return d.size() >= 128 && d[0] == 0x0A && d[1] <= 5 && d[2] <= 1 && d[3] >= 1 && d[3] <= 8 && d[65] >= 1 &&
+           d[65] <= 4;
+}
+
+// Picture formats qorgfx does not read, named by their first bytes.
+const char* foreign_kind(const std::vector<uint8_t>& d) {
+    auto starts = [&](const char* m, size_t n, size_t at = 0) {
+        return d.size() >= at + n && std::memcmp(d.data() + at, m, n) == 0;
+    };
+    if (starts("GIF8", 4)) return "a GIF file";
+    if (starts("\xFF\xD8\xFF", 3)) return "a JPEG file";
+    if (starts("II*\0", 4) || starts("MM\0*", 4)) return "a TIFF file";
+    if (starts("RIFF", 4) && starts("WEBP", 4, 8)) return "a WebP file";
+    if (starts("8BPS", 4)) return "a Photoshop file";
+    if (starts("qoif", 4)) return "a QOI file";
+    if (d.size() >= 2 && d[0] == 'P' && d[1] >= '1' && d[1] <= '7') return "a PNM (PBM/PGM/PPM) file";
+    return nullptr;
 }
 
 // The graphs of an FPG by code; the walk stops at the first record that
@@ -102,8 +133,9 @@ Kind kind_of(const std::vector<uint8_t>& d) {
     if (has_magic(d, "map")) return Kind::map;
     if (has_magic(d, "fpg")) return Kind::fpg;
     if (has_magic(d, "pal") || has_magic(d, "fnt")) return Kind::pal;
-    if (qor::is_pcx_signature(d.data(), d.size())) return Kind::pcx;
+    if (qor::is_pcx_signature(d.data(), d.size()) || looks_like_pcx(d)) return Kind::pcx;
     if (d.size() >= 2 && d[0] == 'B' && d[1] == 'M') return Kind::bmp;
+    if (d.size() >= 8 && std::memcmp(d.data(), "\x89PNG\r\n\x1A\n", 8) == 0) return Kind::png;
     return Kind::unknown;
 }
 
@@ -113,10 +145,21 @@ const char* kind_name(Kind k) {
         case Kind::fpg: return "fpg";
         case Kind::pcx: return "pcx";
         case Kind::bmp: return "bmp";
+        case Kind::png: return "png";
         case Kind::pal: return "palette";
         case Kind::unknown: break;
     }
     return "unknown";
+}
+
+const char* const READABLE = "qorgfx reads PNG, BMP, PCX, MAP and FPG files";
+
+bool size_ok(int64_t width, int64_t height, std::string& err) {
+    if (width >= 1 && height >= 1 && width <= MAX_SIDE && height <= MAX_SIDE && width * height <= MAX_PIXELS)
+        return true;
+    err = "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels: qorgfx takes 1 to " +
+          std::to_string(MAX_SIDE) + " pixels each way and at most " + std::to_string(MAX_PIXELS) + " in all";
+    return false;
 }
 
 bool read_file(const std::string& path, std::vector<uint8_t>& out) {
@@ -141,6 +184,14 @@ std::string extension_of(const std::string& path) {
 }
 
 bool read_image(const std::string& path, int32_t code, Image& out, std::string& err) {
+    if (!read_picture(path, code, out, err)) return false;
+    if (out.rgba.empty()) return true;
+    std::array<uint8_t, 768> palette;
+    PaletteOutcome outcome;
+    return settle_palette({&out}, nullptr, palette, outcome, err);
+}
+
+bool read_picture(const std::string& path, int32_t code, Image& out, std::string& err) {
     std::vector<uint8_t> data;
     if (!read_file(path, data)) {
         err = "cannot read the file";
@@ -157,10 +208,12 @@ bool read_image(const std::string& path, int32_t code, Image& out, std::string& 
         case Kind::fpg: return read_fpg_graph(data, code, out, err);
         case Kind::pcx: return read_pcx(data, out, err);
         case Kind::bmp: return read_bmp(data, out, err);
+        case Kind::png: return read_png(data, out, err);
         case Kind::pal: err = "holds a palette but no graph"; return false;
         case Kind::unknown: break;
     }
-    err = "not a MAP, FPG, PCX or BMP file";
+    const char* what = foreign_kind(data);
+    err = std::string(what ? what : "not a picture qorgfx knows") + ": " + READABLE;
     return false;
 }
 
@@ -186,12 +239,16 @@ bool read_palette(const std::string& path, std::array<uint8_t, 768>& out, std::s
     }
     if (qor::palette_of_header(data.data(), int64_t(data.size()), out.data())) return true;
     Kind k = kind_of(data);
-    if (k != Kind::pcx && k != Kind::bmp) {
+    if (k != Kind::pcx && k != Kind::bmp && k != Kind::png) {
         err = "carries no palette";
         return false;
     }
     Image img;
-    if (!read_image(path, 0, img, err)) return false;
+    if (!read_picture(path, 0, img, err)) return false;
+    if (!img.rgba.empty()) {
+        err = "a true-colour picture carries no palette";
+        return false;
+    }
     out = img.palette;
     return true;
 }
