@@ -155,6 +155,7 @@ program main
     PUSH 999
     CALLB key
     POP
+    RET
 end
 )");
     ASSERT_FALSE(qor.empty());

@@ -35,4 +35,5 @@ process victim
     PUSHG forged
     ASSIGNPOP
     FRAME
+    RET
 end
