@@ -48,7 +48,10 @@ int32_t palette_crc(const uint8_t* pal) {
 }
 
 void set_paleta() {
-    int32_t step = std::abs(dacout_speed) & 0xFFFF;
+    // The magnitude in 32 bits: INT_MIN has none as an int, and its low
+    // 16 bits are 0, so such a fade stands still like one at speed 0.
+    uint32_t speed = uint32_t(dacout_speed);
+    int32_t step = int32_t((dacout_speed < 0 ? 0u - speed : speed) & 0xFFFFu);
     step_toward(now_dacout_r, dacout_r, step);
     step_toward(now_dacout_g, dacout_g, step);
     step_toward(now_dacout_b, dacout_b, step);

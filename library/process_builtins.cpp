@@ -9,6 +9,7 @@
 #include "runtime/strings.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace qor {
 
@@ -19,14 +20,25 @@ bool is_live_id(int32_t v) { return (v & 1) && v >= id_init && v <= id_end && me
 int32_t status_for_signal(int32_t s) { return s < 100 ? s + 1 : s - 99; }
 
 // Sets the status of p, its older siblings and all their descendants.
-// Links are game-writable words, so the walk is bounded by the number of
-// records: a corrupted tree cannot make it run forever.
-void signal_tree(int32_t p, int32_t st, int64_t& budget) {
-    while (p != 0 && budget-- > 0) {
-        rec(p, L_status) = st;
-        int32_t child = rec(p, L_child_id);
-        if (child != 0) signal_tree(child, st, budget);
-        p = rec(p, L_older_sibling);
+// The walk keeps its own list of sibling chains still to visit instead of
+// recursing: a chain of generations as long as the process table would
+// otherwise exhaust the native stack. Links are game-writable words, so
+// the walk is bounded by the number of records: a corrupted tree (a cycle)
+// cannot make it run forever, and the list never holds more entries than
+// records visited.
+void signal_tree(int32_t first, int32_t st) {
+    int64_t budget = int64_t(id_end - id_init) / iloc_len + 2;
+    static std::vector<int32_t> chains;
+    chains.assign(1, first);
+    while (!chains.empty()) {
+        int32_t p = chains.back();
+        chains.pop_back();
+        while (p != 0 && budget-- > 0) {
+            rec(p, L_status) = st;
+            int32_t child = rec(p, L_child_id);
+            if (child != 0) chains.push_back(child);
+            p = rec(p, L_older_sibling);
+        }
     }
 }
 
@@ -34,10 +46,7 @@ void signal_one(int32_t p, int32_t s) {
     int32_t st = status_for_signal(s);
     mem[p + L_status] = st;
     int32_t child = mem[p + L_child_id];
-    if (s >= 100 && child != 0) {
-        int64_t budget = int64_t(id_end - id_init) / iloc_len + 2;
-        signal_tree(child, st, budget);
-    }
+    if (s >= 100 && child != 0) signal_tree(child, st);
 }
 
 }  // namespace

@@ -65,6 +65,12 @@ void strdelend(int64_t m) {
         scratch.append(size_t(-m), ' ');
 }
 
+// Length after removing (count > 0) or padding (count < 0) at one end.
+int64_t after_strdel_step(int64_t length, int64_t count) {
+    if (count > 0) return count >= length ? 0 : length - count;
+    return length - count;
+}
+
 }  // namespace
 
 void bi_strcpy() {
@@ -116,7 +122,15 @@ void bi_strdel() {
     if (!string_variable(arg(0), d)) return;
     int64_t n = arg(1), m = arg(2);
     StringRef s = string_ref(d.word, builtin_at());
-    if (int64_t(s.length) - n - m > d.capacity) {
+    // The capacity test uses the length the two steps really produce, in
+    // their order: a removal stops at the text's length while padding does
+    // not, so length - n - m understates the result when one count removes
+    // more than the text holds and the other pads (strdel(s, -1000, 1000)).
+    // It is never below length - n - m, so that rule still holds.
+    int64_t length = int64_t(s.length);
+    int64_t result = m < n ? after_strdel_step(after_strdel_step(length, n), m)
+                           : after_strdel_step(after_strdel_step(length, m), n);
+    if (result > d.capacity) {
         e(140);
         return;
     }

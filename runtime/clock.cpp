@@ -19,11 +19,12 @@ int32_t get_reloj() {
     if (clock_is_virtual()) {
         // The small margin keeps whole numbers whole despite rounding in
         // the sum of frame periods (24 periods of 100/24 are 100).
-        reloj = int32_t(virtual_now + 1e-7);
+        reloj = int32_t(uint32_t(int64_t(virtual_now + 1e-7)));
         return reloj;
     }
     uint32_t t = SDL_GetTicks() / 10;
-    reloj += int32_t(t - o_reloj);
+    // Wraps in 32 bits, like the timers that follow it.
+    reloj = int32_t(uint32_t(reloj) + (t - o_reloj));
     o_reloj = t;
     return reloj;
 }

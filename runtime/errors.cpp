@@ -21,7 +21,10 @@ int32_t trace_program = 0;
 int32_t omitidos[128];
 int32_t nomitidos = 0;
 
+void (*qor_exit_handler)(int status) = nullptr;
+
 void qor_exit(int status) {
+    if (qor_exit_handler) qor_exit_handler(status);
     write_exit_shot();
     rvmode();
     kbdReset();

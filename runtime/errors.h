@@ -16,6 +16,11 @@ extern int32_t nomitidos;
 // frame dump when one is asked for, returns to the start directory.
 [[noreturn]] void qor_exit(int status);
 
+// Null in the runtime. A harness that runs many games in one process
+// (the bytecode fuzzer) sets it: qor_exit then calls it first, and it
+// must not return (it jumps back into the harness).
+extern void (*qor_exit_handler)(int status);
+
 // Fatal stop n: prints "Error: " and its message, exit status 26.
 [[noreturn]] void exer(int n);
 

@@ -55,6 +55,10 @@ static void report_instructions() {
 static const int report_registered = std::atexit(report_instructions);
 #endif
 
+#ifdef QORVANE_INSTRUCTION_BUDGET
+int64_t instruction_budget = INT64_MAX;
+#endif
+
 namespace {
 
 inline int32_t wrap_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
@@ -125,6 +129,9 @@ void nucleo_exec() {
 
 #ifdef QORVANE_COUNT_INSTRUCTIONS
 #define COUNT() (executed_instructions++)
+#elif defined(QORVANE_INSTRUCTION_BUDGET)
+#define COUNT() \
+    if (__builtin_expect(--instruction_budget < 0, 0)) { fault_at = int32_t(ipl); goto budget_spent; }
 #else
 #define COUNT() ((void)0)
 #endif
@@ -586,7 +593,9 @@ op_TYPE: {
 op_PARAMS: {
     int32_t n = M[ipl++];
     M[idl + L_param_count] = n;
-    M[idl + L_param_cursor] = int32_t(S - P) - n + 1;
+    // Wrapping: the count is any word (PARAMS 0x80000000); a cursor out
+    // of the stack is refused when a parameter is read.
+    M[idl + L_param_cursor] = wrap_add(wrap_sub(int32_t(S - P), n), 1);
     DISPATCH();
 }
 op_PARAM:
@@ -673,6 +682,11 @@ div_zero:
     interp_fault("Division by zero", fault_at);
 bad_cursor:
     interp_fault("A process record holds a value-stack position out of range", fault_at);
+#ifdef QORVANE_INSTRUCTION_BUDGET
+budget_spent:
+    SYNC();
+    interp_fault("Instruction budget spent", fault_at);
+#endif
 }
 
 }  // namespace qor

@@ -25,6 +25,12 @@ extern int32_t procesos;
 // yields or ends.
 void nucleo_exec();
 
+#ifdef QORVANE_INSTRUCTION_BUDGET
+// Fuzzing builds only: instructions left to run. When it is spent the run
+// stops with a fault, so random bytecode always ends.
+extern int64_t instruction_budget;
+#endif
+
 // A fault of the running bytecode (bad address, stack over- or underflow,
 // division by zero, bad jump): prints what happened, naming the
 // instruction at word `at`, and ends with status 26.

@@ -42,6 +42,19 @@ void link_as_youngest_child(int32_t parent, int32_t child) {
     mem[child + L_parent_id] = parent;
 }
 
+// A caller link (odd: a process to continue in) is a word the game can
+// write. The process it names becomes the running one, whose record words
+// the interpreter and the built-ins then use without a check, so the whole
+// record must lie inside the game's memory, not just the word first read.
+int32_t resumed_caller(int32_t y) {
+    if (!valid_words(y, iloc_len)) {
+        char what[96];
+        std::snprintf(what, sizeof what, "A process link names record %d, outside the program's memory", y);
+        interp_fault(what, op_at);
+    }
+    return y;
+}
+
 int32_t next_param() {
     int32_t& cursor = rec(id, L_param_cursor);
     int32_t pc = stack_index(cursor);
@@ -66,7 +79,8 @@ void op_callp() {
     mem[n + L_self_id] = n;
     link_as_youngest_child(x, n);
     mem[n + L_caller_id] = x;
-    if (mem[a + 2] == 0) mem[n + L_function_depth] = mem[x + L_function_depth] + 1;
+    // The caller's depth is a game-writable word: at INT_MAX it wraps.
+    if (mem[a + 2] == 0) mem[n + L_function_depth] = int32_t(uint32_t(mem[x + L_function_depth]) + 1u);
     id = n;
     ip = a;
 }
@@ -93,7 +107,9 @@ bool op_frame(bool with_percent, int32_t percent) {
     int32_t x = id;
     if (with_percent) {
         int32_t& fp = rec(x, L_frame_percent);
-        fp += percent;
+        // 32-bit sum, wrapping like the game's own arithmetic: a huge
+        // percentage turns negative and the process simply runs again.
+        fp = int32_t(uint32_t(fp) + uint32_t(percent));
         if (fp > 99) {
             fp -= 100;
             rec(x, L_done_flag) = 1;
@@ -106,11 +122,12 @@ bool op_frame(bool with_percent, int32_t percent) {
         rec(x, L_search_type) = 0;
         pila[sp] = x;
         int32_t y = rec(x, L_caller_id);
-        id = y;
         if ((y & 1) == 0) {
+            id = y;
             if (!with_percent) rec(ide, L_done_flag) = 1;
             return false;
         }
+        id = resumed_caller(y);
         ip = jump_target(rec(y, L_resume_ip));
         if (rec(x, L_function_depth) <= 0) {
             rec(x, L_caller_id) = 0;
@@ -137,13 +154,14 @@ bool op_return(bool with_value) {
     sp = stack_index(int64_t(mem[x + L_param_cursor]) - mem[x + L_param_count]);
     pila[sp] = v;
     int32_t y = mem[x + L_caller_id];
+    if (y & 1) resumed_caller(y);
     id = y;
     elimina_proceso(x);
     if (y & 1) {
         ip = jump_target(rec(y, L_resume_ip));
         return true;
     }
-    if (y != 0 && with_value) set_segment_top(rec(y - 1, L_saved_stack), v);
+    if (y != 0 && with_value) set_segment_top(rec(int64_t(y) - 1, L_saved_stack), v);
     rec(ide, L_done_flag) = 1;
     return false;
 }

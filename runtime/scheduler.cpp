@@ -81,6 +81,11 @@ void release_stack_segment(int32_t handle) {
     }
 }
 
+void clear_stack_segments() {
+    segments.clear();
+    free_segments.clear();
+}
+
 int32_t find_free_slot(bool for_call) {
     // When every record up to id_end is in use the scan cannot succeed.
     bool all_used = for_call && procesos - 1 >= (id_end - id_start) / iloc_len + 1;
@@ -158,8 +163,10 @@ void frame_start() {
         if (word(p, L_status) == ST_KILLED) elimina_proceso(p);
 
     clock_advance(ireloj);
-    int32_t elapsed = get_reloj() - ultimo_reloj;
-    for (int n = 0; n < 10; n++) mem[G_timer + n] += elapsed;
+    // Timers are game-writable words and the clock itself wraps after
+    // about 248 days: both sums wrap in 32 bits.
+    uint32_t elapsed = uint32_t(get_reloj()) - uint32_t(ultimo_reloj);
+    for (int n = 0; n < 10; n++) mem[G_timer + n] = int32_t(uint32_t(mem[G_timer + n]) + elapsed);
 
     if (get_reloj() > ultimo_reloj) {
         float d = float(get_reloj() - ultimo_reloj);

@@ -47,6 +47,9 @@ int32_t restore_stack_segment(int32_t handle);
 // Writes `v` into the top slot of a saved segment.
 void set_segment_top(int32_t handle, int32_t v);
 void release_stack_segment(int32_t handle);
+// Forgets every saved segment (a harness that runs many games in one
+// process starts each with none).
+void clear_stack_segments();
 inline void free_stack_segment(int32_t handle) {
     if (handle != 0) release_stack_segment(handle);
 }

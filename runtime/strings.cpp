@@ -53,7 +53,9 @@ void store_string(int32_t dest, const uint8_t* src, size_t length, int32_t at) {
     int64_t start = int64_t(dest) * 4;
     if (!valid_word(dest)) address_fault(dest, at);
     if (start + int64_t(length) + 1 > memory_bytes()) string_fault(at);
-    std::memmove(memb + start, src, length);
+    // An empty scratch text has no storage at all (a null pointer), which
+    // memmove may not be given even for no bytes.
+    if (length > 0) std::memmove(memb + start, src, length);
     memb[start + int64_t(length)] = 0;
 }
 
@@ -83,7 +85,7 @@ void op_scat() {
     scratch.assign(t.bytes, t.bytes + t.length);  // t may overlap the target
     int64_t end = int64_t(d) * 4 + int64_t(head.length);
     if (end + int64_t(scratch.size()) + 1 > memory_bytes()) string_fault(at);
-    std::memcpy(memb + end, scratch.data(), scratch.size());
+    if (!scratch.empty()) std::memcpy(memb + end, scratch.data(), scratch.size());
     memb[end + int64_t(scratch.size())] = 0;
     sp--;
 }

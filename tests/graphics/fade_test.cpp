@@ -80,11 +80,18 @@ TEST_F(Fade, IntermediateFramesMoveOneStepEach) {
     EXPECT_FALSE(fade_pending());
 }
 
+// Speeds whose magnitude has no low 16 bits: the most negative speed
+// included, whose magnitude does not fit an int.
 TEST_F(Fade, SpeedZeroNeverCompletes) {
-    call_builtin(bi_fade, {0, 0, 0, 0});
-    EXPECT_EQ(frames_to_settle(500), 500);
-    EXPECT_EQ(now_dacout_r, 0);
-    EXPECT_TRUE(fade_pending());
+    for (int32_t speed : {0, 65536, -65536, INT32_MIN}) {
+        SCOPED_TRACE(speed);
+        reset_palette_state();
+        set_offsets(0);
+        call_builtin(bi_fade, {0, 0, 0, speed});
+        EXPECT_EQ(frames_to_settle(500), 500);
+        EXPECT_EQ(now_dacout_r, 0);
+        EXPECT_TRUE(fade_pending());
+    }
 }
 
 TEST_F(Fade, FadingIsRaisedOnlyWhenATargetDiffers) {

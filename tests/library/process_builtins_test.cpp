@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "library/builtins.h"
 #include "runtime/errors.h"
 #include "runtime/image_layout.h"
 #include "runtime/interpreter.h"
@@ -68,6 +69,48 @@ TEST(Signal, TypeSignalsWithTreeReachDescendants) {
     int32_t a = id_start + iloc_len, b = a + iloc_len;
     EXPECT_EQ(mem[a + L_status], ST_ASLEEP);
     EXPECT_EQ(mem[b + L_status], ST_ASLEEP);
+    EXPECT_EQ(mem[id_start + L_status], ST_ALIVE);
+}
+
+// The record of the one process of type `type`.
+int32_t record_of_type(int32_t type) {
+    for (int32_t p = id_start; p <= id_end; p += iloc_len)
+        if (mem[p + L_status] != ST_FREE && mem[p + L_type_code] == type) return p;
+    return 0;
+}
+
+int32_t signal_now(int32_t target, int32_t s) {
+    pila[1] = target;
+    pila[2] = s;
+    sp = 1;
+    bi_signal();
+    return pila[1];
+}
+
+TEST(Signal, TreeSignalsReachEveryGenerationAndEndOnACycle) {
+    // main -> a -> {b -> d, c}: the walk goes down children and along
+    // older siblings at every level.
+    Code c;
+    c.entry("main", 1, 0).op_to(OP_CALLP, "a").op(OP_POP).label("ml").op(OP_FRAME).op_to(OP_JMP, "ml");
+    c.entry("a", 2, 0).op_to(OP_CALLP, "b").op(OP_POP).op_to(OP_CALLP, "c").op(OP_POP);
+    c.label("al").op(OP_FRAME).op_to(OP_JMP, "al");
+    c.entry("b", 3, 0).op_to(OP_CALLP, "d").op(OP_POP).label("bl").op(OP_FRAME).op_to(OP_JMP, "bl");
+    c.entry("c", 4, 0).label("cl").op(OP_FRAME).op_to(OP_JMP, "cl");
+    c.entry("d", 5, 0).label("dl").op(OP_FRAME).op_to(OP_JMP, "dl");
+    load_machine(c);
+    run_frames(1);
+    const int32_t a = record_of_type(2), tree[] = {a, record_of_type(3), record_of_type(4), record_of_type(5)};
+    for (int32_t p : tree) ASSERT_NE(p, 0);
+
+    EXPECT_EQ(signal_now(a, 102), a);
+    for (int32_t p : tree) EXPECT_EQ(mem[p + L_status], ST_ASLEEP) << "record " << p;
+    EXPECT_EQ(mem[id_start + L_status], ST_ALIVE) << "the caller of the subtree is not in it";
+
+    // A game-written link that closes a cycle (d's child is b): the walk
+    // still ends, having reached the whole tree.
+    mem[tree[3] + L_child_id] = tree[1];
+    EXPECT_EQ(signal_now(a, 103), a);
+    for (int32_t p : tree) EXPECT_EQ(mem[p + L_status], ST_FROZEN) << "record " << p;
     EXPECT_EQ(mem[id_start + L_status], ST_ALIVE);
 }
 

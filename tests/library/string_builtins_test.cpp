@@ -161,6 +161,14 @@ TEST_F(StringBuiltins, StrdelCutsAndPadsBothEnds) {
         {"abcdef", -3, -3, "   abcdef   "},  // exactly 12, the capacity
         {"abcdef", -4, -3, nullptr},        // 13 would not fit
         {"abcdef", INT32_MIN, 0, nullptr},
+        // Removing more than the text holds and padding: the length that
+        // counts is the real result's, not length - n - m.
+        {"abc", -100, 100, nullptr},
+        {"abc", 100, -100, nullptr},
+        {"abc", -12, 100, "            "},
+        {"abc", 100, -13, nullptr},
+        {"abc", INT32_MIN, INT32_MAX, nullptr},
+        {"abc", INT32_MAX, INT32_MIN, nullptr},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.before) + " " + std::to_string(r.n) + " " + std::to_string(r.m));
