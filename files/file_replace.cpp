@@ -13,6 +13,7 @@
 #include "files/resource.h"
 #include "files/resource_names.h"
 #include "files/safe_write.h"
+#include "files/write_guard.h"
 #include "library/builtins.h"
 #include "runtime/errors.h"
 
@@ -77,6 +78,9 @@ std::string backup_name(const std::string& path, const char* suffix) {
 int replace_file(const std::string& path, const char* suffix, const uint8_t* head, size_t head_size,
                  const uint8_t* body, size_t body_size) {
     std::string backup = backup_name(path, suffix);
+    // The name and its backup are renamed, created and deleted, never
+    // followed: a link inside the folder is replaced, not its target.
+    if (check_write(path, false) != WriteCheck::allowed) return ERR_FILE;
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return ERR_FILE;
     if (!rename_no_replace(path.c_str(), backup.c_str())) return ERR_FILE;

@@ -10,6 +10,7 @@
 #include "files/game_text.h"
 #include "files/resource.h"
 #include "files/resource_names.h"
+#include "files/write_guard.h"
 #include "library/builtins.h"
 #include "runtime/errors.h"
 #include "runtime/image_layout.h"
@@ -77,7 +78,6 @@ void bi_fopen() {
         return;
     }
     bool writes = mode.find_first_of("wa+") != std::string::npos;
-    if (writes) packfile_del(name.c_str());
     mode += "b";
 
     NameParts p = split_name(name);
@@ -90,7 +90,21 @@ void bi_fopen() {
         ext.empty() ? file : ext + "/" + file,
     };
     int last_error = 0;
+    bool entry_dropped = false;
     for (const std::string& path : forms) {
+        if (writes) {
+            // The first form whose folder exists decides: a name that
+            // reaches outside the game's folder is refused, not sent to
+            // another form.
+            WriteCheck c = check_write(path, true);
+            if (c == WriteCheck::absent) {
+                last_error = ENOENT;
+                continue;
+            }
+            if (c == WriteCheck::refused) return;
+            if (!entry_dropped) packfile_del(name.c_str());
+            entry_dropped = true;
+        }
         FILE* f = std::fopen(path.c_str(), mode.c_str());
         if (!f) {
             last_error = errno;

@@ -1,6 +1,8 @@
 // The packfile: found once at start-up among the working directory's files
 // by the identity of the running program; its entries are read on demand.
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,15 @@ int64_t file_size(FILE* f) {
     return st.st_size;
 }
 
+std::string data_archive;  // absolute "data.qor" of the game's folder
+
+// The working directory's file `name` as an absolute path.
+std::string absolute_path(const char* name) {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return name;
+    return std::string(cwd) + (cwd[1] ? "/" : "") + name;
+}
+
 enum class Candidate { not_ours, stop };
 
 // Looks at one file of the listing. Once a file proves to be a packfile of
@@ -58,9 +69,15 @@ Candidate try_packfile(const char* name, uint32_t identity) {
     if (size >= 0 && PACK_HEADER_BYTES + bytes <= uint64_t(size)) {
         uint8_t* dir = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
         if (dir && std::fread(dir, 1, size_t(bytes), f) == bytes) {
+            std::string where = absolute_path(name);
+            if (where.size() < sizeof packfile) {
+                std::snprintf(packfile, sizeof packfile, "%s", where.c_str());
+            } else {
+                std::free(dir);  // a path we cannot keep is a file we cannot use
+                dir = nullptr;
+            }
             packdir = dir;
-            npackfiles = h.count;
-            std::snprintf(packfile, sizeof packfile, "%s", name);
+            npackfiles = dir ? h.count : 0;
         } else {
             std::free(dir);
         }
@@ -105,6 +122,7 @@ int32_t read_entry(const std::string& name) {
 
 void busca_packfile() {
     drop_packfile();
+    data_archive = absolute_path("data.qor");
     if (!mem) return;
     int32_t header[9];
     std::memcpy(header, mem, sizeof header);
@@ -116,6 +134,8 @@ void busca_packfile() {
     for (unsigned r = _dos_findfirst("*.*", 0, &found); r == 0; r = _dos_findnext(&found))
         if (try_packfile(found.name, identity) == Candidate::stop) break;
 }
+
+const char* data_archive_path() { return data_archive.empty() ? "data.qor" : data_archive.c_str(); }
 
 int32_t read_packfile(const char* name) {
     if (!name) return -1;

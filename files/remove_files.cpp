@@ -9,6 +9,7 @@
 
 #include "files/game_text.h"
 #include "files/resource_names.h"
+#include "files/write_guard.h"
 #include "library/builtins.h"
 
 namespace qor {
@@ -56,7 +57,11 @@ void bi_remove() {
         doomed.push_back(path);
     }
     closedir(d);
-    for (const std::string& path : doomed) ::unlink(path.c_str());
+    // Every match lies in one folder: the first refusal holds for all.
+    for (const std::string& path : doomed) {
+        if (check_write(path, false) == WriteCheck::refused) return;
+        ::unlink(path.c_str());
+    }
 }
 
 }  // namespace qor

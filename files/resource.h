@@ -33,10 +33,11 @@ constexpr size_t FULL_PATH_BYTES = 2 * MAX_RESOURCE_NAME + 2;
 // the file built-ins.
 extern char full[FULL_PATH_BYTES];
 
-// The packfile in use: its file name (empty when none) and entry count
-// (0 = no packfile). Set once at start-up by busca_packfile(). Room for
-// any name a directory entry can have.
-constexpr size_t PACKFILE_NAME_BYTES = 256;
+// The packfile in use: its absolute path (empty when none) and entry count
+// (0 = no packfile). Set once at start-up by busca_packfile(); absolute so
+// that a game that changes folder still reads and marks that file, never
+// another of the same name.
+constexpr size_t PACKFILE_NAME_BYTES = 4096;
 extern char packfile[PACKFILE_NAME_BYTES];
 extern int32_t npackfiles;
 
@@ -49,8 +50,13 @@ extern uint8_t* packptr;
 // (closing the stream frees it) and leaves zipptr empty.
 extern uint8_t* zipptr;
 
-// Start-up: finds the packfile that belongs to the running program.
+// Start-up: finds the packfile that belongs to the running program, and
+// fixes the absolute path of "data.qor" in the working directory.
 void busca_packfile();
+
+// The zip archive "data.qor" of the game's folder as fixed at start-up
+// ("data.qor" before that).
+const char* data_archive_path();
 
 // Reads a packfile entry into packptr. Returns its length (> 0), -1 when
 // the name is not in the packfile (or it cannot be opened), -2 when memory

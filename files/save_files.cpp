@@ -2,6 +2,7 @@
 
 #include "files/resource.h"
 #include "files/resource_names.h"
+#include "files/write_guard.h"
 
 namespace qor {
 
@@ -16,6 +17,9 @@ std::vector<std::string> save_file_paths(const std::string& name) {
 
 FILE* open_save_file(const char* name) {
     for (const std::string& path : save_file_paths(name)) {
+        WriteCheck c = check_write(path, true);
+        if (c == WriteCheck::absent) continue;
+        if (c == WriteCheck::refused) break;
         if (FILE* f = std::fopen(path.c_str(), "wb")) {
             std::snprintf(full, sizeof full, "%s", path.c_str());
             return f;

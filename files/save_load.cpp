@@ -8,6 +8,7 @@
 #include "files/resource_names.h"
 #include "files/safe_write.h"
 #include "files/save_files.h"
+#include "files/write_guard.h"
 #include "library/builtins.h"
 #include "runtime/errors.h"
 #include "runtime/memory.h"
@@ -32,6 +33,9 @@ void bi_save() {
     const uint8_t* data = memb + int64_t(first) * 4;
     size_t size = size_t(int64_t(u) * count);
     for (const std::string& path : forms) {
+        WriteCheck c = check_write(path, true);
+        if (c == WriteCheck::absent) continue;
+        if (c == WriteCheck::refused) break;
         WriteOutcome w = write_whole_file(path.c_str(), data, size);
         if (w == WriteOutcome::cannot_create) continue;
         std::snprintf(full, sizeof full, "%s", path.c_str());

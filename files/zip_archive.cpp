@@ -116,7 +116,7 @@ unzFile open_archive() {
     io.zclose_file = range_close;
     io.zerror_file = range_error;
     io.opaque = &range;
-    return unzOpen2_64(datastartpos != 0 ? exebin : "data.qor", &io);
+    return unzOpen2_64(datastartpos != 0 ? exebin : data_archive_path(), &io);
 }
 
 // Reads the current member whole into a new buffer. Returns the bytes read

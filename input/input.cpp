@@ -15,7 +15,10 @@ int32_t _mouse_x = 0, _mouse_y = 0;
 
 void sdlkeyinit();
 
-void kbdInit() { sdlkeyinit(); }
+void kbdInit() {
+    sdlkeyinit();
+    install_quit_signals();
+}
 
 // Nothing to restore: SDL gives the keyboard back when it shuts down.
 void kbdReset() {}

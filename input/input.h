@@ -3,6 +3,7 @@
 // record and the quit request.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 namespace qor {
@@ -24,5 +25,14 @@ void set_mouse(int32_t x, int32_t y);
 void open_joystick();
 // ORs the bits an SDL modifier mask stands for into `modifier_keys`.
 void checkmod(uint32_t mod);
+
+// Set by SIGINT or SIGTERM; the next frame start turns it into `alt_x`.
+extern volatile sig_atomic_t quit_signalled;
+// Makes SIGINT and SIGTERM requests to quit (kbdInit does it).
+void install_quit_signals();
+// Whether the person has asked to quit by now: a request read at a frame
+// start, a quit signal, or one waiting in SDL's queue (looked at and left
+// there). For the watchdog, while a process runs without yielding.
+bool quit_requested_now();
 
 }  // namespace qor

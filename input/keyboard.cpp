@@ -113,6 +113,7 @@ void tecla() {
         }
         if ((mem[G_modifier_keys] & ALT_BIT) && mem[G_last_key] == KEY_X) alt_x = 1;
     }
+    if (quit_signalled) alt_x = 1;
 }
 
 void bi_key() {

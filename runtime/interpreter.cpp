@@ -18,6 +18,7 @@
 #include "runtime/opcodes.h"
 #include "runtime/process_ops.h"
 #include "runtime/strings.h"
+#include "runtime/watchdog.h"
 
 namespace qor {
 
@@ -187,11 +188,13 @@ void nucleo_exec() {
         *--S = M[a] = fn(M[a], t); \
     }                               \
     DISPATCH();
+// Every jump taken (loops jump back) looks at the watchdog's flag.
 #define JUMP_TO(target)             \
     {                               \
         uint32_t tgt = uint32_t(target); \
         if (__builtin_expect(tgt >= LIM, 0)) { bad = int32_t(tgt); fault_at = AT(); goto bad_jump; } \
         ipl = tgt;                  \
+        if (__builtin_expect(watchdog_due.load(std::memory_order_relaxed), 0)) goto watchdog; \
     }
 
 #ifdef QORVANE_SWITCH_DISPATCH
@@ -550,6 +553,8 @@ op_IMPORT:
     // Process structure: out of line, on the globals.
 op_CALLP:
     SYNC();
+    // Calls alone can run for ever too (a tree of nested calls).
+    if (__builtin_expect(watchdog_due.load(std::memory_order_relaxed), 0)) watchdog_fire();
     op_callp();
     RELOAD();
     DISPATCH();
@@ -661,6 +666,11 @@ op_SLT: STRING_OP(op_slt, 2)
 op_SLE: STRING_OP(op_sle, 2)
 op_SGE: STRING_OP(op_sge, 2)
 
+watchdog:
+    // Ends the game when the person asked to quit; else the loop goes on.
+    SYNC();
+    watchdog_fire();
+    DISPATCH();
 underflow:
     interp_fault("Stack underflow: the instruction takes more values than the stack holds", fault_at);
 overflow:

@@ -13,6 +13,7 @@
 #include "runtime/interpreter.h"
 #include "runtime/memory.h"
 #include "runtime/process_ops.h"
+#include "runtime/watchdog.h"
 
 namespace qor {
 
@@ -154,6 +155,7 @@ int64_t frame_count = 0;
 
 void frame_start() {
     frame_count++;
+    watchdog_frame_started();
     mem[G_last_char] = 0;
     mem[G_last_key] = 0;
     deliver_scripted_events(frame_count);

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "files/files.h"
+#include "files/write_guard.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
 #include "library/maths.h"
@@ -17,6 +18,7 @@
 #include "runtime/memory.h"
 #include "runtime/scheduler.h"
 #include "runtime/test_controls.h"
+#include "runtime/watchdog.h"
 #include "sound/sound.h"
 #include "video/video.h"
 
@@ -104,7 +106,7 @@ void inicializacion() {
     clear_drawing_table();
     std::memset(video_modes, 0, 96 * sizeof(int32_t));
     system_font();
-    init_rnd(int32_t(std::time(nullptr)));
+    init_rnd(start_seed(int32_t(std::time(nullptr))));
     detectar_vesa();
     svmode();
 
@@ -130,6 +132,7 @@ void inicializacion() {
     load_system_palette();
     nueva_paleta();
     adaptar_paleta = 0;
+    settle_game_folder();
     busca_packfile();
     init_volcado();
     clear_open_files();
@@ -140,16 +143,7 @@ void inicializacion() {
     reset_pathfind();
 }
 
-void interprete() {
-    inicializacion();
-    int64_t limit = max_frames();
-    int64_t frames = 0;
-    while (procesos != 0) {
-        if ((kbdFLAGS[29] && kbdFLAGS[1]) || alt_x) break;
-        if (limit >= 0 && frames >= limit) break;
-        mainloop();
-        if (frame_ran()) frames++;
-    }
+void shut_down() {
     dacout_r = dacout_g = dacout_b = 64;
     dacout_speed = 4;
     do {
@@ -158,6 +152,20 @@ void interprete() {
     } while (fade_pending());
     rvmode();
     kbdReset();
+}
+
+void interprete() {
+    inicializacion();
+    start_watchdog();
+    int64_t limit = max_frames();
+    int64_t frames = 0;
+    while (procesos != 0) {
+        if ((kbdFLAGS[29] && kbdFLAGS[1]) || alt_x) break;
+        if (limit >= 0 && frames >= limit) break;
+        mainloop();
+        if (frame_ran()) frames++;
+    }
+    shut_down();
 }
 
 }  // namespace qor

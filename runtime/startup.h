@@ -21,5 +21,8 @@ extern int32_t* video_modes;
 void inicializacion();
 // Runs the game; returns after shut-down.
 void interprete();
+// The end of every game the person stops: the fade to black, the video
+// mode and keyboard given back.
+void shut_down();
 
 }  // namespace qor

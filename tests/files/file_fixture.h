@@ -23,6 +23,7 @@
 #include "files/files.h"
 #include "files/packfile_format.h"
 #include "files/resource.h"
+#include "files/write_guard.h"
 #include "library/memory_builtins.h"
 #include "runtime/image_layout.h"
 #include "tests/library/direct_call.h"
@@ -48,6 +49,7 @@ class FileTest : public ::testing::Test {
     void TearDown() override {
         qor::clear_open_files();
         qor::npackfiles = 0;  // the packfile of a test lived in its folder
+        qor::unsettle_game_folder();
         if (chdir(home_.c_str()) != 0) std::abort();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
@@ -56,6 +58,14 @@ class FileTest : public ::testing::Test {
     std::string dir_, home_;
 };
 
+
+// Writes may reach the devices too: a link to /dev/full makes every write
+// fail, and the device lies outside the test's folder.
+inline void allow_writes_to_devices() {
+    setenv("QORVANE_WRITE_ROOT", "/dev", 1);
+    qor::settle_game_folder();
+    unsetenv("QORVANE_WRITE_ROOT");
+}
 
 inline bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 

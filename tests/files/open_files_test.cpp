@@ -208,6 +208,7 @@ TEST_F(OpenFiles, MallocBlocksAreAllowedOneAtATime) {
 
 TEST_F(OpenFiles, AShortWriteIsReported) {
     ASSERT_EQ(symlink("/dev/full", "full.bin"), 0);
+    allow_writes_to_devices();
     int32_t h = open("full.bin", "w");
     ASSERT_NE(h, 0);
     put_text(DATA, "data");

@@ -15,6 +15,14 @@ namespace {
 
 using ResourcePackfile = ResourceTest;
 
+// The absolute path start-up keeps for a file of the working directory
+// ("" stays "": no packfile).
+std::string in_working_dir(const std::string& name) {
+    if (name.empty()) return "";
+    char here[PATH_MAX];
+    return getcwd(here, sizeof here) ? std::string(here) + "/" + name : "?";
+}
+
 TEST_F(ResourcePackfile, IdentityIsTheCrcOfTheHeaderAsStartUpLeavesIt) {
     struct Case {
         const char* what;
@@ -48,7 +56,7 @@ TEST_F(ResourcePackfile, EntriesAreFoundWhateverFolderAndCaseTheGameGives) {
                                           our_identity()));
     find_packfile();
     ASSERT_EQ(qor::npackfiles, 3);
-    EXPECT_STREQ(qor::packfile, "game.pak");
+    EXPECT_EQ(qor::packfile, in_working_dir("game.pak"));
 
     std::string long_ok = std::string(144 - 9, 'd') + "/ship.fpg";
     std::string too_long = std::string(145 - 9, 'd') + "/ship.fpg";
@@ -116,7 +124,7 @@ TEST_F(ResourcePackfile, StartUpTakesTheFirstPackfileOfThisProgram) {
         ASSERT_EQ(chdir("s"), 0);
         for (const auto& [name, bytes] : c.files) write_file(name, bytes);
         find_packfile();
-        EXPECT_STREQ(qor::packfile, c.expect_packfile) << c.what;
+        EXPECT_EQ(qor::packfile, in_working_dir(c.expect_packfile)) << c.what;
         EXPECT_EQ(qor::npackfiles, c.expect_packfile[0] ? 1 : 0) << c.what;
         EXPECT_EQ(packed("tag.txt"), c.expect_packfile[0] ? c.expect_tag : "<-1>") << c.what;
         ASSERT_EQ(chdir(".."), 0);
@@ -128,7 +136,7 @@ TEST_F(ResourcePackfile, OnlyRegularFilesAreLookedAt) {
     ASSERT_EQ(mkfifo("a.pipe", 0644), 0);  // opening it would wait for a writer
     write_file("b.pak", packfile_bytes({{"TAG.TXT", "b"}}, our_identity()));
     find_packfile();
-    EXPECT_STREQ(qor::packfile, "b.pak");
+    EXPECT_EQ(qor::packfile, in_working_dir("b.pak"));
 }
 
 TEST_F(ResourcePackfile, DamagedEntriesGiveMinusTwoAndLeaveNoBuffer) {
@@ -215,6 +223,33 @@ TEST_F(ResourcePackfile, ADeletedEntryIsNeverFoundAgain) {
     // Deleting a name that is not there changes nothing.
     qor::packfile_del("other.dat");
     EXPECT_EQ(read_file("game.pak"), disk);
+}
+
+// Start-up keeps where the packfile and "data.qor" are: after the game
+// changes folder, the same files serve it, and a file of the packfile's
+// name in the new folder is never taken for it (nor rewritten).
+TEST_F(ResourcePackfile, AFolderChangeKeepsThePackfileAndArchiveOfStartUp) {
+    write_file("game.pak", packfile_bytes({{"SAVE.DAT", "packed"}}, our_identity()));
+    write_file("stage/zipped.txt", "zipped");
+    shell(dir_ + "/stage", "zip -q ../data.qor zipped.txt");
+    find_packfile();
+    const std::string pak = read_file("game.pak");
+
+    std::filesystem::create_directory("elsewhere");
+    const std::string unrelated = "an unrelated file that happens to share the packfile's name, 64 bytes long";
+    write_file("elsewhere/game.pak", unrelated);
+    write_file("elsewhere/data.qor", "not a zip");
+    ASSERT_EQ(chdir("elsewhere"), 0);
+
+    EXPECT_EQ(packed("save.dat"), "packed");
+    EXPECT_EQ(opened("zipped.txt"), "zipped");
+    qor::packfile_del("save.dat");
+    EXPECT_EQ(read_file("game.pak"), unrelated);
+    EXPECT_EQ(packed("save.dat"), "<-1>");
+    ASSERT_EQ(chdir(".."), 0);
+    std::string disk = read_file("game.pak");
+    ASSERT_EQ(disk.size(), pak.size());
+    EXPECT_EQ(disk[entry_field(0, 0)], '\0') << "the start-up packfile has the entry marked deleted";
 }
 
 TEST_F(ResourcePackfile, LoadersLookInThePackfileThenPlainFilesThenTheZip) {

@@ -80,6 +80,7 @@ TEST_F(SaveLoad, SaveOutsideTheImageRaises122) {
 
 TEST_F(SaveLoad, AShortSaveIsReportedAndKeepsTheFormerSave) {
     ASSERT_EQ(symlink("/dev/full", "full.sav"), 0);
+    allow_writes_to_devices();
     put_text(DATA, "data");
     EXPECT_EQ(save("full.sav", DATA, 4), 0);
     put_text(NAME, "full.sav");

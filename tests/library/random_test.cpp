@@ -13,6 +13,7 @@
 #include "library/maths.h"
 #include "runtime/keystream.h"
 #include "runtime/opcodes.h"
+#include "runtime/test_controls.h"
 #include "tests/library/maths_reference.h"
 #include "tests/runtime/machine.h"
 
@@ -160,15 +161,45 @@ TEST(Random, SeededRunsRepeatAndRandSeedReturnsItsArgument) {
     for (int i = 0; i < 20; i++) EXPECT_EQ(runs[0][i], ref.rand(-50, 50)) << i;
 }
 
-TEST(Random, StartUpSeedsWithTheCalendarTime) {
+// Start-up seeds with QORVANE_SEED when it is given, else with a fixed
+// seed under the virtual clock (the machine runs on it), else with the
+// calendar time in seconds.
+TEST(Random, StartUpSeedComesFromTheSettingTheVirtualClockOrTheCalendar) {
     Code c;
     c.entry("main", 1, 0).op(OP_RET);
-    int32_t before = int32_t(std::time(nullptr));
     load_machine(c);
-    int32_t after = int32_t(std::time(nullptr));
-    bool found = false;
-    for (int32_t t = before; t <= after && !found; t++) found = RefRng(t).same_state(seed);
-    EXPECT_TRUE(found) << "the state is the one seeded with the time in seconds";
+    EXPECT_TRUE(RefRng(VIRTUAL_CLOCK_SEED).same_state(seed)) << "the virtual clock's fixed seed";
+
+    setenv("QORVANE_SEED", "31337", 1);
+    load_machine(c);
+    EXPECT_TRUE(RefRng(31337).same_state(seed)) << "QORVANE_SEED";
+
+    struct Case {
+        const char* clock;
+        const char* seed;
+        int32_t want;
+    } cases[] = {
+        {"virtual", nullptr, VIRTUAL_CLOCK_SEED},
+        {nullptr, nullptr, 1234},  // the calendar value start-up passes
+        {"real", nullptr, 1234},
+        {nullptr, "-7", -7},
+        {"virtual", "4294967295", -1},
+        {nullptr, "2147483648", INT32_MIN},
+        {"virtual", "4294967296", VIRTUAL_CLOCK_SEED},  // not a 32-bit value: ignored
+        {nullptr, "12abc", 1234},
+        {nullptr, "", 1234},
+    };
+    for (const Case& k : cases) {
+        if (k.clock) setenv("QORVANE_CLOCK", k.clock, 1); else unsetenv("QORVANE_CLOCK");
+        if (k.seed) setenv("QORVANE_SEED", k.seed, 1); else unsetenv("QORVANE_SEED");
+        testing::internal::CaptureStderr();
+        read_test_controls();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(start_seed(1234), k.want) << (k.clock ? k.clock : "-") << " " << (k.seed ? k.seed : "-");
+    }
+    unsetenv("QORVANE_SEED");
+    setenv("QORVANE_CLOCK", "virtual", 1);
+    read_test_controls();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "files/write_guard.h"
 #include "runtime/image_layout.h"
 #include "runtime/interpreter.h"
 #include "runtime/memory.h"
@@ -71,6 +72,9 @@ void load_machine(const Code& code, MachineOptions opt) {
     mem[TEMPLATE + L_scale] = 100;
     for (size_t i = 0; i < words.size(); i++) mem[CODE + int32_t(i)] = words[i];
     inicializacion();
+    // Later tests work in folders of their own: none of them is bound to
+    // the folder this start-up found.
+    unsettle_game_folder();
     splashtime = 0;
 }
 
