@@ -17,6 +17,7 @@
 #include "runtime/memory.h"
 #include "runtime/opcodes.h"
 #include "runtime/process_ops.h"
+#include "runtime/ready_queue.h"
 #include "runtime/strings.h"
 #include "runtime/watchdog.h"
 
@@ -123,6 +124,10 @@ void nucleo_exec() {
     // of being rebuilt from the array's address before every compare.
     for (auto& b : low) asm("" : "+r"(b));
     for (auto& b : high) asm("" : "+r"(b));
+    // Stores that land on a record's status, done flag or priority tell the
+    // scheduler's pick (see ready_queue.h).
+    const uint8_t* const WMAP = ready_watch;
+    const uint32_t WLO = ready_watch_lo, WSPAN = ready_watch_span;
     int64_t ipl = ip;
     uint32_t idl = uint32_t(id);
     int32_t fault_at = 0;
@@ -153,6 +158,11 @@ void nucleo_exec() {
     if (__builtin_expect(S > high[n], 0)) { fault_at = AT(); goto overflow; }
 #define CHK(a) \
     if (__builtin_expect(uint32_t(a) >= LIM, 0)) { bad = int32_t(a); fault_at = AT(); goto bad_address; }
+#define WATCH(a)                                                                      \
+    {                                                                                 \
+        uint32_t wr = uint32_t(a) - WLO;                                              \
+        if (__builtin_expect(wr < WSPAN, 0) && WMAP[wr]) ready_touch_word(uint32_t(a)); \
+    }
 #define SYNC() (ip = int32_t(ipl), sp = int32_t(S - P), id = int32_t(idl))
 #define RELOAD() (ipl = ip, S = P + sp, idl = uint32_t(id))
 #define BINOP(expr)                 \
@@ -177,6 +187,7 @@ void nucleo_exec() {
         CHK(a);                     \
         int32_t s = M[a];           \
         *--S = M[a] = (expr);   \
+        WATCH(a);                   \
     }                               \
     DISPATCH();
 #define DIVSETOP(fn)                \
@@ -186,6 +197,7 @@ void nucleo_exec() {
         CHK(a);                     \
         if (t == 0) { fault_at = AT(); goto div_zero; } \
         *--S = M[a] = fn(M[a], t); \
+        WATCH(a);                   \
     }                               \
     DISPATCH();
 // Every jump taken (loops jump back) looks at the watchdog's flag.
@@ -362,6 +374,7 @@ op_ASSIGN: {
     uint32_t a = uint32_t(S[-1]);
     CHK(a);
     M[a] = S[0];
+    WATCH(a);
     S[-1] = S[0];
     S--;
     DISPATCH();
@@ -371,6 +384,7 @@ op_ASSIGNPOP: {
     uint32_t a = uint32_t(S[-1]);
     CHK(a);
     M[a] = S[0];
+    WATCH(a);
     S -= 2;
     DISPATCH();
 }
@@ -379,6 +393,7 @@ op_STOREI: {
     uint32_t a = uint32_t(S[0]);
     CHK(a);
     M[a] = M[ipl++];
+    WATCH(a);
     S--;
     DISPATCH();
 }
@@ -387,6 +402,7 @@ op_INCPRE: {
     uint32_t a = uint32_t(S[0]);
     CHK(a);
     S[0] = M[a] = wrap_add(M[a], 1);
+    WATCH(a);
     DISPATCH();
 }
 op_DECPRE: {
@@ -394,6 +410,7 @@ op_DECPRE: {
     uint32_t a = uint32_t(S[0]);
     CHK(a);
     S[0] = M[a] = wrap_sub(M[a], 1);
+    WATCH(a);
     DISPATCH();
 }
 op_INCPOST: {
@@ -402,6 +419,7 @@ op_INCPOST: {
     CHK(a);
     S[0] = M[a];
     M[a] = wrap_add(M[a], 1);
+    WATCH(a);
     DISPATCH();
 }
 op_DECPOST: {
@@ -410,6 +428,7 @@ op_DECPOST: {
     CHK(a);
     S[0] = M[a];
     M[a] = wrap_sub(M[a], 1);
+    WATCH(a);
     DISPATCH();
 }
 op_ADDSET: SETOP(wrap_add(s, t))
@@ -441,6 +460,7 @@ op_REMSET: DIVSETOP(rem32)
         UNIT_ADDR(scale, scale)              \
         uint32_t v = uint32_t(S[1]) & (mask); \
         VIEW[ua] = v;    \
+        WATCH(ua / (scale));          \
         *--S = int32_t(v);               \
     }                                        \
     DISPATCH();
@@ -450,6 +470,7 @@ op_REMSET: DIVSETOP(rem32)
         uint32_t old = VIEW[ua];                  \
         uint32_t nv = (old + uint32_t(delta)) & (mask); \
         VIEW[ua] = nv;        \
+        WATCH(ua / (scale));          \
         *--S = int32_t((post) ? old : nv);    \
     }                                             \
     DISPATCH();
@@ -460,6 +481,7 @@ op_REMSET: DIVSETOP(rem32)
         uint32_t nv;                              \
         if (!unit_op(code, VIEW[ua], uint32_t(S[1]), mask, nv)) { fault_at = AT(); goto div_zero; } \
         VIEW[ua] = nv;        \
+        WATCH(ua / (scale));          \
         *--S = int32_t(nv);                   \
     }                                             \
     DISPATCH();
@@ -532,14 +554,17 @@ op_SKIP:
     ipl++;
     DISPATCH();
 
+    // Built-ins may write anywhere in memory.
 op_CALLB:
     SYNC();
     function();
+    ready_touch_all();
     RELOAD();
     DISPATCH();
 op_CALLBD:
     SYNC();
     function();
+    ready_touch_all();
     RELOAD();
     NEED(1);
     S--;
@@ -617,6 +642,7 @@ op_PARAML: {
     uint32_t a = idl + uint32_t(M[ipl]);
     CHK(a);
     M[a] = P[cursor];
+    WATCH(a);
     M[idl + L_param_cursor] = int32_t(cursor + 1);
     ipl++;
     DISPATCH();

@@ -7,6 +7,7 @@
 #include "runtime/image_layout.h"
 #include "runtime/interpreter.h"
 #include "runtime/memory.h"
+#include "runtime/ready_queue.h"
 #include "runtime/scheduler.h"
 #include "runtime/strings.h"
 
@@ -76,6 +77,7 @@ void op_callp() {
     procesos++;
     int32_t n = find_free_slot(true);
     std::memcpy(mem + n, mem + iloc, size_t(iloc_pub_len) * 4);
+    ready_touch(n);
     mem[n + L_self_id] = n;
     link_as_youngest_child(x, n);
     mem[n + L_caller_id] = x;
@@ -93,6 +95,7 @@ void op_clone() {
     id2 = x;
     int32_t n = find_free_slot(false);
     std::memcpy(mem + n, mem + x, size_t(iloc_len) * 4);
+    ready_touch(n);
     mem[n + L_self_id] = n;
     mem[n + L_resume_ip] = op_at + 2;
     mem[n + L_caller_id] = 0;
@@ -113,6 +116,7 @@ bool op_frame(bool with_percent, int32_t percent) {
         if (fp > 99) {
             fp -= 100;
             rec(x, L_done_flag) = 1;
+            ready_touch(x);
         }
     }
     rec(x, L_resume_ip) = op_at + 1;
@@ -125,6 +129,7 @@ bool op_frame(bool with_percent, int32_t percent) {
         if ((y & 1) == 0) {
             id = y;
             if (!with_percent) rec(ide, L_done_flag) = 1;
+            ready_touch(ide);
             return false;
         }
         id = resumed_caller(y);
@@ -132,6 +137,7 @@ bool op_frame(bool with_percent, int32_t percent) {
         if (rec(x, L_function_depth) <= 0) {
             rec(x, L_caller_id) = 0;
             if (!with_percent) rec(x, L_done_flag) = 1;
+            ready_touch(x);
             return true;
         }
         // x is a function: its caller y sleeps until it returns, keeping
@@ -142,6 +148,7 @@ bool op_frame(bool with_percent, int32_t percent) {
         rec(y, L_saved_stack) = save_stack_segment(first, sp);
         sp = first;
         rec(y, L_status) = ST_ASLEEP;
+        ready_touch(y);
         x = y;
     }
 }
@@ -163,6 +170,7 @@ bool op_return(bool with_value) {
     }
     if (y != 0 && with_value) set_segment_top(rec(int64_t(y) - 1, L_saved_stack), v);
     rec(ide, L_done_flag) = 1;
+    ready_touch(ide);
     return false;
 }
 
@@ -179,6 +187,7 @@ void op_param() {
     int32_t a = pila[sp--];
     int32_t v = next_param();
     checked_word(a, op_at) = v;
+    note_store(a);
 }
 
 void op_paraml() {
@@ -186,6 +195,7 @@ void op_paraml() {
     int32_t n = mem[ip++];
     int32_t v = next_param();
     checked_word(int64_t(id) + n, op_at) = v;
+    note_store(int64_t(id) + n);
 }
 
 void op_unit_param(int width) {
@@ -207,6 +217,7 @@ void op_unit_param(int width) {
         memb[addr] = is_string ? memb[int64_t(p) * 4] : uint8_t(p);
     else
         memw[addr] = is_string ? memw[int64_t(p) * 2] : uint16_t(p);
+    note_store(addr / (width == 1 ? 4 : 2));
 }
 
 void op_sparam() {
@@ -227,6 +238,7 @@ void op_privdata() {
     if (n < 0 || !valid_words(first, n) || !valid_words(dest, n) || !valid_word(e))
         interp_fault("Private data block out of range", op_at);
     std::memmove(mem + dest, mem + first, size_t(n) * 4);
+    note_store_bytes(dest * 4, (dest + n) * 4 - 1);
     inicio_privadas += int32_t(n);
     ip = e;
 }
