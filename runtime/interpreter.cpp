@@ -117,17 +117,18 @@ void nucleo_exec() {
     // bounds for the checks are kept as pointers too.
     int32_t* const P = pila;
     int32_t* S = P + sp;
-    int32_t* low[5] = {P, P + 1, P + 2, P + 3, P + 4};
-    int32_t* high[5] = {P + PILA_SIZE - 1, P + PILA_SIZE - 2, P + PILA_SIZE - 3, P + PILA_SIZE - 4,
-                        P + PILA_SIZE - 5};
-    // Opaque to the optimiser: compared as registers or stack slots instead
-    // of being rebuilt from the array's address before every compare.
-    for (auto& b : low) asm("" : "+r"(b));
-    for (auto& b : high) asm("" : "+r"(b));
+    // The bounds for n values are words in memory, set once: a check is a
+    // compare with a memory operand, and entering costs nothing.
+    static int32_t* low[5];
+    static int32_t* high[5];
+    if (__builtin_expect(low[0] == nullptr, 0))
+        for (int n = 0; n < 5; n++) {
+            low[n] = P + n;
+            high[n] = P + PILA_SIZE - 1 - n;
+        }
     // Stores that land on a record's status, done flag or priority tell the
     // scheduler's pick (see ready_queue.h).
     const uint8_t* const WMAP = ready_watch;
-    const uint32_t WLO = ready_watch_lo, WSPAN = ready_watch_span;
     int64_t ipl = ip;
     uint32_t idl = uint32_t(id);
     int32_t fault_at = 0;
@@ -158,11 +159,9 @@ void nucleo_exec() {
     if (__builtin_expect(S > high[n], 0)) { fault_at = AT(); goto overflow; }
 #define CHK(a) \
     if (__builtin_expect(uint32_t(a) >= LIM, 0)) { bad = int32_t(a); fault_at = AT(); goto bad_address; }
-#define WATCH(a)                                                                      \
-    {                                                                                 \
-        uint32_t wr = uint32_t(a) - WLO;                                              \
-        if (__builtin_expect(wr < WSPAN, 0) && WMAP[wr]) ready_touch_word(uint32_t(a)); \
-    }
+// `a` is below LIM here (checked before the store).
+#define WATCH(a) \
+    if (__builtin_expect(WMAP[a] != 0, 0)) ready_touch_word(uint32_t(a));
 #define SYNC() (ip = int32_t(ipl), sp = int32_t(S - P), id = int32_t(idl))
 #define RELOAD() (ipl = ip, S = P + sp, idl = uint32_t(id))
 #define BINOP(expr)                 \

@@ -105,44 +105,51 @@ void op_clone() {
     ip = a;
 }
 
+// `x` is always a whole record inside memory (the running process, then
+// callers validated by `resumed_caller`), and so is `ide`: their words are
+// used without a check.
 bool op_frame(bool with_percent, int32_t percent) {
     op_at = ip - 1;
     int32_t x = id;
     if (with_percent) {
-        int32_t& fp = rec(x, L_frame_percent);
+        int32_t& fp = mem[x + L_frame_percent];
         // 32-bit sum, wrapping like the game's own arithmetic: a huge
         // percentage turns negative and the process simply runs again.
         fp = int32_t(uint32_t(fp) + uint32_t(percent));
         if (fp > 99) {
             fp -= 100;
-            rec(x, L_done_flag) = 1;
+            mem[x + L_done_flag] = 1;
             ready_touch(x);
         }
     }
-    rec(x, L_resume_ip) = op_at + 1;
-    sp = stack_index(int64_t(rec(x, L_param_cursor)) - rec(x, L_param_count));
+    mem[x + L_resume_ip] = op_at + 1;
+    sp = stack_index(int64_t(mem[x + L_param_cursor]) - mem[x + L_param_count]);
     for (;;) {
-        rec(x, L_search_cursor) = 0;
-        rec(x, L_search_type) = 0;
+        mem[x + L_search_cursor] = 0;
+        mem[x + L_search_type] = 0;
         pila[sp] = x;
-        int32_t y = rec(x, L_caller_id);
+        int32_t y = mem[x + L_caller_id];
         if ((y & 1) == 0) {
             id = y;
-            if (!with_percent) rec(ide, L_done_flag) = 1;
-            ready_touch(ide);
+            if (!with_percent) {
+                mem[ide + L_done_flag] = 1;
+                ready_not_ready(ide);
+            } else {
+                ready_touch(ide);
+            }
             return false;
         }
         id = resumed_caller(y);
         ip = jump_target(rec(y, L_resume_ip));
-        if (rec(x, L_function_depth) <= 0) {
-            rec(x, L_caller_id) = 0;
-            if (!with_percent) rec(x, L_done_flag) = 1;
+        if (mem[x + L_function_depth] <= 0) {
+            mem[x + L_caller_id] = 0;
+            if (!with_percent) mem[x + L_done_flag] = 1;
             ready_touch(x);
             return true;
         }
         // x is a function: its caller y sleeps until it returns, keeping
         // its stack segment (whose top slot receives the result).
-        rec(x, L_caller_id) = y + 1;
+        mem[x + L_caller_id] = y + 1;
         int32_t first = stack_index(int64_t(rec(y, L_param_cursor)) - rec(y, L_param_count));
         if (first > sp) interp_fault("A process record holds a value-stack position out of range", op_at);
         rec(y, L_saved_stack) = save_stack_segment(first, sp);
@@ -170,7 +177,7 @@ bool op_return(bool with_value) {
     }
     if (y != 0 && with_value) set_segment_top(rec(int64_t(y) - 1, L_saved_stack), v);
     rec(ide, L_done_flag) = 1;
-    ready_touch(ide);
+    ready_not_ready(ide);
     return false;
 }
 

@@ -6,9 +6,8 @@
 // The three words the pick depends on (status, done flag, priority) are
 // plain memory words that the game may write at any time. The queue keeps
 // a shadow of them per record slot and is told when they may have changed:
-//   - the interpreter's own stores check a byte map of the watched words
-//     (`note_store`): one subtraction, one compare, and a byte load for
-//     stores that land among the records;
+//   - the interpreter's own stores look up a byte map of the watched words
+//     (`note_store`): one byte load and a branch per store;
 //   - the runtime's process operations name the records they change
 //     (`ready_touch`);
 //   - code that may write anywhere (built-ins, string operations) marks
@@ -23,11 +22,15 @@
 
 namespace qor {
 
-// Byte map over the words [ready_watch_lo, ready_watch_lo + ready_watch_span):
-// nonzero where a record's status, done flag or priority lies.
+// Byte map over every word the game can reach (index < `mem_limit`):
+// nonzero where a record's status, done flag or priority lies. Only the
+// part over the records is ever written; the rest stays unbacked zero pages.
 extern const uint8_t* ready_watch;
+// The words [ready_watch_lo, ready_watch_lo + ready_watch_span) hold records.
 extern uint32_t ready_watch_lo;
 extern uint32_t ready_watch_span;
+// A fresh map for `words` words (called when game memory is laid out).
+bool ready_reset_watch(uint32_t words);
 // Set when something that may have written anywhere ran.
 extern bool ready_all_dirty;
 // Tests and the differential check: pick by scanning every record.
@@ -36,11 +39,13 @@ extern bool ready_reference_pick;
 void ready_touch_word(uint32_t w);  // word `w` (a watched one) was written
 void ready_touch(int32_t p);        // record `p`'s ready state may have changed
 inline void ready_touch_all() { ready_all_dirty = true; }
+// Record `p` has just stopped being ready (its done flag set, or freed):
+// the usual end of a run, so the process just picked costs no re-read.
+void ready_not_ready(int32_t p);
 
-// A store to word `w` by the running game.
+// A store to word `w` (below `mem_limit`) by the running game.
 inline void note_store(int64_t w) {
-    uint32_t r = uint32_t(w) - ready_watch_lo;
-    if (__builtin_expect(r < ready_watch_span, 0) && ready_watch[r]) ready_touch_word(uint32_t(w));
+    if (__builtin_expect(ready_watch[w] != 0, 0)) ready_touch_word(uint32_t(w));
 }
 
 // Bytes [first, last] of memory written by the runtime for the game (texts,
@@ -61,6 +66,10 @@ int32_t pick_by_scan();
 // compares it between the two picks).
 void ready_log_picks(bool on);
 const std::vector<int32_t>& ready_picks();
-void ready_note_pick(int32_t p);  // by the frame cycle
+extern bool ready_logging;
+void ready_log_pick(int32_t p);
+inline void ready_note_pick(int32_t p) {  // by the frame cycle
+    if (__builtin_expect(ready_logging, 0)) ready_log_pick(p);
+}
 
 }  // namespace qor

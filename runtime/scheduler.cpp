@@ -104,7 +104,7 @@ int32_t find_free_slot(bool for_call) {
 // since the game can overwrite the links.
 void elimina_proceso(int32_t p) {
     word(p, L_status) = ST_FREE;
-    ready_touch(p);
+    ready_not_ready(p);
     procesos--;
     // A process removed while it waits for a function still holds its
     // saved stack; nothing can resume it, so the segment goes with it.
@@ -224,7 +224,7 @@ void mainloop() {
         if (percent > 99) {
             percent -= 100;
             word(ide, L_done_flag) = 1;
-            ready_touch(ide);
+            ready_not_ready(ide);
             continue;
         }
         id = ide;
@@ -237,9 +237,10 @@ void mainloop() {
             sp = last >= 0 ? last : 0;
             word(ide, L_saved_stack) = 0;
         }
+        // Whatever the run changed in its own record (a yield, an end, a
+        // store) it has told the queue already.
         nucleo_exec();
         id = ide;
-        ready_touch(ide);
     }
     frame_end();
 }
