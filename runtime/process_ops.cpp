@@ -24,12 +24,15 @@ int32_t stack_index(int64_t v) {
     return int32_t(v);
 }
 
-int32_t jump_target(int32_t a, int extra = 0) {
-    if (!valid_word(int64_t(a) + extra) || !valid_word(a)) {
-        char what[80];
-        std::snprintf(what, sizeof what, "Jump to %d, outside the program's memory", a);
-        interp_fault(what, op_at);
-    }
+[[noreturn]] __attribute__((noinline, cold)) void bad_jump(int32_t a) {
+    char what[80];
+    std::snprintf(what, sizeof what, "Jump to %d, outside the program's memory", a);
+    interp_fault(what, op_at);
+}
+
+// One compare: a negative target is a huge unsigned one.
+inline int32_t jump_target(int32_t a, int extra = 0) {
+    if (__builtin_expect(uint64_t(uint32_t(a)) + uint32_t(extra) >= mem_limit, 0)) bad_jump(a);
     return a;
 }
 

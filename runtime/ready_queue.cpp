@@ -53,6 +53,8 @@ size_t order_n = 0;           // first order_n entries (nslots allocated)
 size_t cursor = 0;
 std::vector<uint64_t> late;   // max-heap of keys pushed during the frame
 int64_t high_slot = -1;       // no slot above it has been seen ready
+int32_t last_p = -1;          // the record last touched, and its slot
+int64_t last_k = 0;           // (forgotten when the layout changes)
 int32_t picked = 0;           // the record of the last pick, and its slot
 int64_t picked_slot = 0;
 
@@ -69,6 +71,7 @@ void ensure_layout() {
     Layout now{mem, id_start, iloc_len, imem_max};
     if (now == layout && nslots > 0) return;
     layout = now;
+    last_p = -1;
     nslots = (iloc_len > 0 && imem_max > id_start) ? int64_t(imem_max - id_start) / iloc_len + 1 : 0;
     // Every slot's whole record lies inside the game's memory, so the
     // queue reads them without a check.
@@ -156,6 +159,7 @@ bool ready_reset_watch(uint32_t words) {
     watch_bytes = 0;
     ready_watch = nullptr;
     layout = Layout{};
+    last_p = -1;
     nslots = 0;
     picked = 0;
     ready_watch_lo = ready_watch_span = 0;
@@ -182,15 +186,24 @@ void ready_not_ready(int32_t p) {
 }
 
 void ready_touch(int32_t p) {
+    // Calls create and end processes in the same few slots over and over:
+    // the last slot found saves the division.
+    if (p == last_p) {
+        mark_pending(last_k);
+        return;
+    }
     if (iloc_len <= 0 || nslots == 0) return;
     int64_t r = int64_t(p) - id_start;
+    int64_t k = r / iloc_len;
     // A link the game overwrote can name a word that is not the start of
     // a record: which slot's words changed is then unknown.
-    if (r < 0 || r % iloc_len != 0 || r / iloc_len >= nslots) {
+    if (__builtin_expect(r < 0 || k * iloc_len != r || k >= nslots, 0)) {
         ready_all_dirty = true;
         return;
     }
-    mark_pending(r / iloc_len);
+    last_p = p;
+    last_k = k;
+    mark_pending(k);
 }
 
 int32_t pick_by_scan() {

@@ -321,3 +321,31 @@ TEST_P(MidFrameOrder, ProcessCalledMidFrameRunsNestedAndThenWaits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_P(MidFrameOrder, ARecordPastTheTableEndNeverRuns) {
+    // 4 ends in the first frame: its record lies past the end of the table
+    // from then on. 2 (priority 10) makes that record look ready, at the
+    // highest priority, with plain writes: only records up to the table's
+    // end run, so nothing changes.
+    Code c;
+    main_process(c, {3, 2, 4});
+    plain_process(c, 3, 5);
+    actor_process(c, 2, 10, [](Code& c) {
+        write_record(c, 4, L_status, ST_ALIVE);
+        write_record(c, 4, L_done_flag, 0);
+        write_record(c, 4, L_priority, 50);
+    });
+    begin_process(c, 4, 1);
+    log_value(c, 4);
+    c.op(OP_RET);
+    load_machine(c);
+    std::vector<Order> log = run_logged(3);
+    EXPECT_EQ(log[0], (Order{3, 2, 4, 1}));
+    EXPECT_EQ(log[1], (Order{2, 3, 1}));
+    EXPECT_EQ(log[2], (Order{2, 3, 1}));
+    EXPECT_EQ(id_end, id_start + 2 * iloc_len);
+}
+
+}  // namespace
