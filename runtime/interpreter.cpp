@@ -23,6 +23,14 @@
 
 namespace qor {
 
+#ifdef QORVANE_PLAIN_INTERPRETER
+// The reference build of this file (tests/runtime/interpreter_plain.cpp):
+// the same loop under another name, without the fused sequences; the
+// globals and fault helpers come from the shipped build.
+#define nucleo_exec nucleo_exec_plain
+#else
+void (*nucleo_exec_run)() = nucleo_exec;
+
 int32_t pila[PILA_SIZE];
 int32_t sp = 0;
 int32_t ip = 0;
@@ -60,8 +68,18 @@ static const int report_registered = std::atexit(report_instructions);
 #ifdef QORVANE_INSTRUCTION_BUDGET
 int64_t instruction_budget = INT64_MAX;
 #endif
+#endif  // QORVANE_PLAIN_INTERPRETER
 
 namespace {
+
+// Two consecutive code words as one 64-bit value (the first in the low
+// half), to match two instruction words with one compare.
+inline uint64_t two_words(const int32_t* w) {
+    uint64_t v;
+    std::memcpy(&v, w, sizeof v);
+    return v;
+}
+constexpr uint64_t word_pair(uint32_t first, uint32_t second) { return uint64_t(second) << 32 | first; }
 
 inline int32_t wrap_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 inline int32_t wrap_sub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
@@ -141,6 +159,19 @@ void nucleo_exec() {
     if (__builtin_expect(--instruction_budget < 0, 0)) { fault_at = int32_t(ipl); goto budget_spent; }
 #else
 #define COUNT() ((void)0)
+#endif
+// A fused sequence of n instructions counts as n: the dispatch counted
+// the first. Under a budget it runs fused only when the budget covers it
+// all, so a spent budget stops at the same instruction either way.
+#ifdef QORVANE_COUNT_INSTRUCTIONS
+#define FUSED_FITS(n) true
+#define FUSED_COUNT(n) (executed_instructions += (n) - 1)
+#elif defined(QORVANE_INSTRUCTION_BUDGET)
+#define FUSED_FITS(n) (instruction_budget >= (n) - 1)
+#define FUSED_COUNT(n) (instruction_budget -= (n) - 1)
+#else
+#define FUSED_FITS(n) true
+#define FUSED_COUNT(n) ((void)0)
 #endif
 #ifdef QORVANE_SWITCH_DISPATCH
     // One central switch, for comparison in the benchmarks.
@@ -227,7 +258,47 @@ dispatch:
 op_NOP:
     DISPATCH();
 
+    // Fused sequences: an instruction looks at the words that follow it
+    // and, when they are exactly the commonest continuations, runs them
+    // all in one step. The code is read as it stands, so a game that
+    // rewrites its code is followed at once. A fused step takes place only
+    // when no part of it could fault (stack room, addresses) and its store
+    // cannot rewrite the sequence itself; otherwise the instructions run
+    // one by one and stop where they would. Values left above the top of
+    // the stack are the ones the single steps leave.
 op_PUSH:
+#ifndef QORVANE_PLAIN_INTERPRETER
+    // PUSH g; PUSHL x; ADDSET; POP: add a local to a word.
+    if (M[ipl + 1] == OP_PUSHL && two_words(M + ipl + 3) == word_pair(OP_ADDSET, OP_POP) && S <= high[2] &&
+        FUSED_FITS(4)) {
+        uint32_t a = uint32_t(M[ipl]);
+        uint32_t b = uint32_t(wrap_add(int32_t(idl), M[ipl + 2]));
+        if (a < LIM && b < LIM && a != uint64_t(ipl + 4)) {
+            FUSED_COUNT(4);
+            int32_t v = M[b];
+            int32_t r = wrap_add(M[a], v);
+            M[a] = r;
+            S[1] = r;
+            S[2] = v;
+            ipl += 5;
+            WATCH(a);
+            DISPATCH();
+        }
+    }
+    // PUSH g; INCPRE; POP: add 1 to a word.
+    if (two_words(M + ipl + 1) == word_pair(OP_INCPRE, OP_POP) && S <= high[1] && FUSED_FITS(3)) {
+        uint32_t a = uint32_t(M[ipl]);
+        if (a < LIM && a != uint64_t(ipl + 2)) {
+            FUSED_COUNT(3);
+            int32_t r = wrap_add(M[a], 1);
+            M[a] = r;
+            S[1] = r;
+            ipl += 3;
+            WATCH(a);
+            DISPATCH();
+        }
+    }
+#endif
     ROOM(1);
     *++S = M[ipl++];
     DISPATCH();
@@ -326,10 +397,53 @@ op_PUSHG: {
     DISPATCH();
 }
 op_PUSHLADDR:
+#ifndef QORVANE_PLAIN_INTERPRETER
+    // PUSHLADDR x; INCPRE; POP: add 1 to a local.
+    if (two_words(M + ipl + 1) == word_pair(OP_INCPRE, OP_POP) && S <= high[1] && FUSED_FITS(3)) {
+        uint32_t a = uint32_t(wrap_add(int32_t(idl), M[ipl]));
+        if (a < LIM && a != uint64_t(ipl + 2)) {
+            FUSED_COUNT(3);
+            int32_t r = wrap_add(M[a], 1);
+            M[a] = r;
+            S[1] = r;
+            ipl += 3;
+            WATCH(a);
+            // A loop's step is followed by its jump back (read after the
+            // store, which may have rewritten it).
+            if (M[ipl] == OP_JMP && FUSED_FITS(2)) {
+                FUSED_COUNT(2);
+                ipl++;
+                JUMP_TO(M[ipl]);
+            }
+            DISPATCH();
+        }
+    }
+#endif
     ROOM(1);
     *++S = wrap_add(int32_t(idl), M[ipl++]);
     DISPATCH();
 op_PUSHL: {
+#ifndef QORVANE_PLAIN_INTERPRETER
+    // PUSHL x; PUSH c; LT; JF L: a loop's test of a local against a
+    // constant.
+    if (M[ipl + 1] == OP_PUSH && two_words(M + ipl + 3) == word_pair(OP_LT, OP_JF) && S <= high[2] &&
+        FUSED_FITS(4)) {
+        uint32_t a = uint32_t(wrap_add(int32_t(idl), M[ipl]));
+        if (a < LIM) {
+            FUSED_COUNT(4);
+            int32_t c = M[ipl + 2];
+            int32_t r = M[a] < c;
+            S[1] = r;
+            S[2] = c;
+            ipl += 6;  // past JF's operand
+            if (!r) {
+                ipl--;  // at JF's operand: a fault names JF
+                JUMP_TO(M[ipl]);
+            }
+            DISPATCH();
+        }
+    }
+#endif
     ROOM(1);
     uint32_t a = uint32_t(wrap_add(int32_t(idl), M[ipl]));
     CHK(a);
@@ -723,5 +837,9 @@ budget_spent:
     interp_fault("Instruction budget spent", fault_at);
 #endif
 }
+
+#ifdef QORVANE_PLAIN_INTERPRETER
+#undef nucleo_exec
+#endif
 
 }  // namespace qor

@@ -239,7 +239,7 @@ void mainloop() {
         }
         // Whatever the run changed in its own record (a yield, an end, a
         // store) it has told the queue already.
-        nucleo_exec();
+        nucleo_exec_run();
         id = ide;
     }
     frame_end();

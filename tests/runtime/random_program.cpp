@@ -9,6 +9,10 @@
 #include "runtime/ready_queue.h"
 #include "runtime/scheduler.h"
 
+namespace qor {
+void nucleo_exec_plain();  // tests/runtime/interpreter_plain.cpp
+}
+
 namespace qortest {
 
 using namespace qor;
@@ -204,6 +208,29 @@ struct Gen {
         int f = above + 1 + int(ch.below(uint32_t(FUNCTIONS - 1 - above)));
         c.op(OP_PUSH, {global()}).op(OP_PUSH, {value()}).op_to(OP_CALLP, "f" + std::to_string(f)).op(OP_ASSIGNPOP);
     }
+    // The sequences the interpreter runs fused: a local tested against a
+    // constant, a local added to a word, a local (or the priority) stepped.
+    void fused_shapes() {
+        int32_t local = LOCALS + int32_t(ch.below(4));
+        switch (ch.below(4)) {
+            case 3:
+                c.op(OP_PUSH, {global()}).op(OP_INCPRE).op(OP_POP);
+                break;
+            case 0: {
+                std::string skip = fresh();
+                c.op(OP_PUSHL, {local}).op(OP_PUSH, {small()}).op(OP_LT).op_to(OP_JF, skip);
+                update();
+                c.label(skip);
+                break;
+            }
+            case 1:
+                c.op(OP_PUSH, {global()}).op(OP_PUSHL, {local}).op(OP_ADDSET).op(OP_POP);
+                break;
+            default:
+                c.op(OP_PUSHLADDR, {ch.one_in(4) ? int32_t(L_priority) : local}).op(OP_INCPRE).op(OP_POP);
+                break;
+        }
+    }
     void yield_partly() {
         static const int32_t percents[] = {25, 50, 100, 200};
         c.op(OP_PUSH, {percents[ch.below(4)]}).op(OP_FRAMEP);
@@ -213,7 +240,7 @@ struct Gen {
     void body(int function) {
         int n = 1 + int(ch.below(6));
         for (int i = 0; i < n; i++) {
-            switch (ch.below(14)) {
+            switch (ch.below(16)) {
                 case 0: case 1: arithmetic(); break;
                 case 2: update(); break;
                 case 3: views(); break;
@@ -225,6 +252,7 @@ struct Gen {
                 case 10: if (function < 0) create(); else arithmetic(); break;
                 case 11: if (function < 0) clone(); else update(); break;
                 case 12: call(function); break;
+                case 13: case 14: fused_shapes(); break;
                 default:
                     if (function < 0) yield_partly(); else update();
                     break;
@@ -283,6 +311,7 @@ Code random_program(Choices& choices) {
 
 RunOutcome run_outcome(const Code& code, int frames, bool reference) {
     ready_reference_pick = reference;
+    nucleo_exec_run = reference ? nucleo_exec_plain : nucleo_exec;
     // Saved-stack handles are numbered by the segment table, which
     // outlives a run: both runs start with an empty one.
     clear_stack_segments();
@@ -296,6 +325,7 @@ RunOutcome run_outcome(const Code& code, int frames, bool reference) {
     out.table_end = id_end;
     ready_log_picks(false);
     ready_reference_pick = false;
+    nucleo_exec_run = nucleo_exec;
     return out;
 }
 

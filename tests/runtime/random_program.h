@@ -43,7 +43,8 @@ struct RunOutcome {
 };
 
 // Loads `code` and runs up to `frames` frames; `reference` selects the
-// plain reference machine (the pick by a scan of every record).
+// plain reference machine (the pick by a scan of every record, the
+// interpreter without fused sequences).
 RunOutcome run_outcome(const Code& code, int frames, bool reference);
 
 }  // namespace qortest
