@@ -139,8 +139,19 @@ void apply_changes() {
     if (ready_all_dirty) {
         ready_all_dirty = false;
         forget_pending();
+        // One tight pass: records whose key still matches cost a few
+        // loads and a compare.
         int64_t last = last_slot_to_read();
-        for (int64_t k = 0; k <= last; k++) resync(k);
+        const int32_t* r = mem + id_start;
+        uint64_t* sh = shadow.data();
+        const int32_t step = iloc_len;
+        for (int64_t k = 0; k <= last; k++, r += step) {
+            if (r[L_status] == ST_ALIVE && r[L_done_flag] == 0) {
+                if (__builtin_expect(sh[k] != key_of(r[L_priority], k), 0)) resync(k);
+            } else if (__builtin_expect(sh[k] != 0, 0)) {
+                sh[k] = 0;
+            }
+        }
         return;
     }
     for (size_t i = 0; i < npending; i++) {
