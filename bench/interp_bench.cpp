@@ -36,10 +36,11 @@ int run(const std::string& cmd, std::string* err = nullptr) {
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
-std::string assemble(const std::string& program, long n) {
+std::string assemble(const std::string& program, long n, long p = 0) {
     std::string src = read_file(std::string(BENCH_PROGRAMS) + "/" + program + ".qasm");
     src = std::regex_replace(src, std::regex("@N@"), std::to_string(n));
-    std::string base = tmpdir + "/" + program + "_" + std::to_string(n);
+    src = std::regex_replace(src, std::regex("@P@"), std::to_string(p));
+    std::string base = tmpdir + "/" + program + "_" + std::to_string(n) + "_" + std::to_string(p);
     std::ofstream(base + ".qasm") << src;
     if (run(std::string(QORASM_BIN) + " " + base + ".qasm -o " + base + ".qor") != 0) {
         std::fprintf(stderr, "cannot assemble %s\n", program.c_str());
@@ -172,6 +173,18 @@ int main() {
         std::printf("\nLua 5.4 peer: %.1f Ir per global-sum loop iteration, %.1f Ir per fib call.\n", lua_loop, lua_call);
         std::printf("Ratios (Qorvane / Lua): loop iteration %.2f, call %.2f\n", rc.ir_per_unit / lua_loop,
                     rf.ir_per_unit / lua_call);
+    }
+    if (vg) {
+        // The frame cycle's cost per process per frame with P processes
+        // that each add 1 to a global and yield (frames 3 and 6 differ by
+        // three frames; creating the processes drops out).
+        std::printf("\nFrame cycle, host instructions (Ir) per process per frame:\n%8s %12s\n", "processes",
+                    "Ir/process");
+        for (long p : {100L, 1000L, 2000L, 5000L, 10000L}) {
+            std::string a = assemble("swarm", 3, p), b = assemble("swarm", 6, p);
+            double dir = callgrind_ir(runtime("threaded") + " " + b) - callgrind_ir(runtime("threaded") + " " + a);
+            std::printf("%8ld %12.1f\n", p, dir / (3.0 * double(p)));
+        }
     }
     std::string cleanup = "rm -rf " + tmpdir;
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;

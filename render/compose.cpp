@@ -1,6 +1,7 @@
 // Frame composition: background restore, the depth pass over processes,
 // planes and layers, the palette step, presentation and the dirty
 // rectangles the next frame restores.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -65,6 +66,21 @@ Layer select(const Pass& pass, int& plane) {
     return pick;
 }
 
+// The depth of the deepest layer other than processes still to draw
+// (below every depth when none is left). `select` picks the next process
+// exactly when its depth is above this one.
+int64_t other_layers_depth(const Pass& pass) {
+    int64_t best = INT64_MIN;
+    for (int n = 0; n < PLANE_COUNT; n++) {
+        if (im7[n].on && !im7[n].drawn) best = std::max<int64_t>(best, m7_depth(n));
+        if (iscroll[n].on && !iscroll[n].drawn) best = std::max<int64_t>(best, scroll_depth(n));
+    }
+    if (!pass.text_drawn) best = std::max<int64_t>(best, mem[G_text_depth]);
+    if (!pass.pointer_drawn) best = std::max<int64_t>(best, mouse_word(2));
+    if (!pass.drawing_drawn) best = std::max<int64_t>(best, mem[G_drawing_depth]);
+    return best;
+}
+
 void draw_pointer(Pass& pass) {
     readmouse();
     x1s = -1;
@@ -104,9 +120,15 @@ void depth_pass(Pass& pass) {
         switch (select(pass, plane)) {
             case Layer::none:
                 return;
-            case Layer::process:
-                draw_process(key_process(pass.processes[pass.next++]));
+            case Layer::process: {
+                // Drawing a process changes no other layer's depth: the
+                // processes above all of them are drawn in one run.
+                int64_t others = other_layers_depth(pass);
+                do draw_process(key_process(pass.processes[pass.next++]));
+                while (pass.next < pass.processes.size() &&
+                       mem[key_process(pass.processes[pass.next]) + L_depth] > others);
                 break;
+            }
             case Layer::mode7:
                 layer_calls.pinta_m7(plane);
                 im7[plane].drawn = 1;

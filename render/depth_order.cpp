@@ -5,6 +5,11 @@
 namespace qor {
 
 // Keys are unique (they hold the record), so any sort gives the one order.
-void sort_keys(std::vector<uint64_t>& keys) { std::sort(keys.begin(), keys.end()); }
+// Keys are gathered in record order, so when the depths do not rise along
+// the records (all equal: swarms of bullets) they are already in order and
+// one pass replaces the sort.
+void sort_keys(std::vector<uint64_t>& keys) {
+    if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
+}
 
 }  // namespace qor

@@ -17,10 +17,19 @@
 #include "runtime/memory.h"
 #include "runtime/opcodes.h"
 #include "runtime/process_ops.h"
+#include "runtime/ready_queue.h"
 #include "runtime/strings.h"
 #include "runtime/watchdog.h"
 
 namespace qor {
+
+#ifdef QORVANE_PLAIN_INTERPRETER
+// The reference build of this file (tests/runtime/interpreter_plain.cpp):
+// the same loop under another name, without the fused sequences; the
+// globals and fault helpers come from the shipped build.
+#define nucleo_exec nucleo_exec_plain
+#else
+void (*nucleo_exec_run)() = nucleo_exec;
 
 int32_t pila[PILA_SIZE];
 int32_t sp = 0;
@@ -59,8 +68,18 @@ static const int report_registered = std::atexit(report_instructions);
 #ifdef QORVANE_FUZZING
 int64_t instruction_budget = INT64_MAX;
 #endif
+#endif  // QORVANE_PLAIN_INTERPRETER
 
 namespace {
+
+// Two consecutive code words as one 64-bit value (the first in the low
+// half), to match two instruction words with one compare.
+inline uint64_t two_words(const int32_t* w) {
+    uint64_t v;
+    std::memcpy(&v, w, sizeof v);
+    return v;
+}
+constexpr uint64_t word_pair(uint32_t first, uint32_t second) { return uint64_t(second) << 32 | first; }
 
 inline int32_t wrap_add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 inline int32_t wrap_sub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
@@ -116,13 +135,18 @@ void nucleo_exec() {
     // bounds for the checks are kept as pointers too.
     int32_t* const P = pila;
     int32_t* S = P + sp;
-    int32_t* low[5] = {P, P + 1, P + 2, P + 3, P + 4};
-    int32_t* high[5] = {P + PILA_SIZE - 1, P + PILA_SIZE - 2, P + PILA_SIZE - 3, P + PILA_SIZE - 4,
-                        P + PILA_SIZE - 5};
-    // Opaque to the optimiser: compared as registers or stack slots instead
-    // of being rebuilt from the array's address before every compare.
-    for (auto& b : low) asm("" : "+r"(b));
-    for (auto& b : high) asm("" : "+r"(b));
+    // The bounds for n values are words in memory, set once: a check is a
+    // compare with a memory operand, and entering costs nothing.
+    static int32_t* low[5];
+    static int32_t* high[5];
+    if (__builtin_expect(low[0] == nullptr, 0))
+        for (int n = 0; n < 5; n++) {
+            low[n] = P + n;
+            high[n] = P + PILA_SIZE - 1 - n;
+        }
+    // Stores that land on a record's status, done flag or priority tell the
+    // scheduler's pick (see ready_queue.h).
+    const uint8_t* const WMAP = ready_watch;
     int64_t ipl = ip;
     uint32_t idl = uint32_t(id);
     int32_t fault_at = 0;
@@ -143,6 +167,19 @@ void nucleo_exec() {
 #else
 #define CHARGE_BUILTIN() ((void)0)
 #endif
+// A fused sequence of n instructions counts as n: the dispatch counted
+// the first. Under a budget it runs fused only when the budget covers it
+// all, so a spent budget stops at the same instruction either way.
+#ifdef QORVANE_COUNT_INSTRUCTIONS
+#define FUSED_FITS(n) true
+#define FUSED_COUNT(n) (executed_instructions += (n) - 1)
+#elif defined(QORVANE_FUZZING)
+#define FUSED_FITS(n) (instruction_budget >= (n) - 1)
+#define FUSED_COUNT(n) (instruction_budget -= (n) - 1)
+#else
+#define FUSED_FITS(n) true
+#define FUSED_COUNT(n) ((void)0)
+#endif
 #ifdef QORVANE_SWITCH_DISPATCH
     // One central switch, for comparison in the benchmarks.
 #define DISPATCH() goto dispatch
@@ -160,6 +197,9 @@ void nucleo_exec() {
     if (__builtin_expect(S > high[n], 0)) { fault_at = AT(); goto overflow; }
 #define CHK(a) \
     if (__builtin_expect(uint32_t(a) >= LIM, 0)) { bad = int32_t(a); fault_at = AT(); goto bad_address; }
+// `a` is below LIM here (checked before the store).
+#define WATCH(a) \
+    if (__builtin_expect(WMAP[a] != 0, 0)) ready_touch_word(uint32_t(a));
 #define SYNC() (ip = int32_t(ipl), sp = int32_t(S - P), id = int32_t(idl))
 #define RELOAD() (ipl = ip, S = P + sp, idl = uint32_t(id))
 #define BINOP(expr)                 \
@@ -184,6 +224,7 @@ void nucleo_exec() {
         CHK(a);                     \
         int32_t s = M[a];           \
         *--S = M[a] = (expr);   \
+        WATCH(a);                   \
     }                               \
     DISPATCH();
 #define DIVSETOP(fn)                \
@@ -193,6 +234,7 @@ void nucleo_exec() {
         CHK(a);                     \
         if (t == 0) { fault_at = AT(); goto div_zero; } \
         *--S = M[a] = fn(M[a], t); \
+        WATCH(a);                   \
     }                               \
     DISPATCH();
 // Every jump taken (loops jump back) looks at the watchdog's flag.
@@ -223,7 +265,47 @@ dispatch:
 op_NOP:
     DISPATCH();
 
+    // Fused sequences: an instruction looks at the words that follow it
+    // and, when they are exactly the commonest continuations, runs them
+    // all in one step. The code is read as it stands, so a game that
+    // rewrites its code is followed at once. A fused step takes place only
+    // when no part of it could fault (stack room, addresses) and its store
+    // cannot rewrite the sequence itself; otherwise the instructions run
+    // one by one and stop where they would. Values left above the top of
+    // the stack are the ones the single steps leave.
 op_PUSH:
+#ifndef QORVANE_PLAIN_INTERPRETER
+    // PUSH g; PUSHL x; ADDSET; POP: add a local to a word.
+    if (M[ipl + 1] == OP_PUSHL && two_words(M + ipl + 3) == word_pair(OP_ADDSET, OP_POP) && S <= high[2] &&
+        FUSED_FITS(4)) {
+        uint32_t a = uint32_t(M[ipl]);
+        uint32_t b = uint32_t(wrap_add(int32_t(idl), M[ipl + 2]));
+        if (a < LIM && b < LIM && a != uint64_t(ipl + 4)) {
+            FUSED_COUNT(4);
+            int32_t v = M[b];
+            int32_t r = wrap_add(M[a], v);
+            M[a] = r;
+            S[1] = r;
+            S[2] = v;
+            ipl += 5;
+            WATCH(a);
+            DISPATCH();
+        }
+    }
+    // PUSH g; INCPRE; POP: add 1 to a word.
+    if (two_words(M + ipl + 1) == word_pair(OP_INCPRE, OP_POP) && S <= high[1] && FUSED_FITS(3)) {
+        uint32_t a = uint32_t(M[ipl]);
+        if (a < LIM && a != uint64_t(ipl + 2)) {
+            FUSED_COUNT(3);
+            int32_t r = wrap_add(M[a], 1);
+            M[a] = r;
+            S[1] = r;
+            ipl += 3;
+            WATCH(a);
+            DISPATCH();
+        }
+    }
+#endif
     ROOM(1);
     *++S = M[ipl++];
     DISPATCH();
@@ -322,10 +404,53 @@ op_PUSHG: {
     DISPATCH();
 }
 op_PUSHLADDR:
+#ifndef QORVANE_PLAIN_INTERPRETER
+    // PUSHLADDR x; INCPRE; POP: add 1 to a local.
+    if (two_words(M + ipl + 1) == word_pair(OP_INCPRE, OP_POP) && S <= high[1] && FUSED_FITS(3)) {
+        uint32_t a = uint32_t(wrap_add(int32_t(idl), M[ipl]));
+        if (a < LIM && a != uint64_t(ipl + 2)) {
+            FUSED_COUNT(3);
+            int32_t r = wrap_add(M[a], 1);
+            M[a] = r;
+            S[1] = r;
+            ipl += 3;
+            WATCH(a);
+            // A loop's step is followed by its jump back (read after the
+            // store, which may have rewritten it).
+            if (M[ipl] == OP_JMP && FUSED_FITS(2)) {
+                FUSED_COUNT(2);
+                ipl++;
+                JUMP_TO(M[ipl]);
+            }
+            DISPATCH();
+        }
+    }
+#endif
     ROOM(1);
     *++S = wrap_add(int32_t(idl), M[ipl++]);
     DISPATCH();
 op_PUSHL: {
+#ifndef QORVANE_PLAIN_INTERPRETER
+    // PUSHL x; PUSH c; LT; JF L: a loop's test of a local against a
+    // constant.
+    if (M[ipl + 1] == OP_PUSH && two_words(M + ipl + 3) == word_pair(OP_LT, OP_JF) && S <= high[2] &&
+        FUSED_FITS(4)) {
+        uint32_t a = uint32_t(wrap_add(int32_t(idl), M[ipl]));
+        if (a < LIM) {
+            FUSED_COUNT(4);
+            int32_t c = M[ipl + 2];
+            int32_t r = M[a] < c;
+            S[1] = r;
+            S[2] = c;
+            ipl += 6;  // past JF's operand
+            if (!r) {
+                ipl--;  // at JF's operand: a fault names JF
+                JUMP_TO(M[ipl]);
+            }
+            DISPATCH();
+        }
+    }
+#endif
     ROOM(1);
     uint32_t a = uint32_t(wrap_add(int32_t(idl), M[ipl]));
     CHK(a);
@@ -369,6 +494,7 @@ op_ASSIGN: {
     uint32_t a = uint32_t(S[-1]);
     CHK(a);
     M[a] = S[0];
+    WATCH(a);
     S[-1] = S[0];
     S--;
     DISPATCH();
@@ -378,6 +504,7 @@ op_ASSIGNPOP: {
     uint32_t a = uint32_t(S[-1]);
     CHK(a);
     M[a] = S[0];
+    WATCH(a);
     S -= 2;
     DISPATCH();
 }
@@ -386,6 +513,7 @@ op_STOREI: {
     uint32_t a = uint32_t(S[0]);
     CHK(a);
     M[a] = M[ipl++];
+    WATCH(a);
     S--;
     DISPATCH();
 }
@@ -394,6 +522,7 @@ op_INCPRE: {
     uint32_t a = uint32_t(S[0]);
     CHK(a);
     S[0] = M[a] = wrap_add(M[a], 1);
+    WATCH(a);
     DISPATCH();
 }
 op_DECPRE: {
@@ -401,6 +530,7 @@ op_DECPRE: {
     uint32_t a = uint32_t(S[0]);
     CHK(a);
     S[0] = M[a] = wrap_sub(M[a], 1);
+    WATCH(a);
     DISPATCH();
 }
 op_INCPOST: {
@@ -409,6 +539,7 @@ op_INCPOST: {
     CHK(a);
     S[0] = M[a];
     M[a] = wrap_add(M[a], 1);
+    WATCH(a);
     DISPATCH();
 }
 op_DECPOST: {
@@ -417,6 +548,7 @@ op_DECPOST: {
     CHK(a);
     S[0] = M[a];
     M[a] = wrap_sub(M[a], 1);
+    WATCH(a);
     DISPATCH();
 }
 op_ADDSET: SETOP(wrap_add(s, t))
@@ -448,6 +580,7 @@ op_REMSET: DIVSETOP(rem32)
         UNIT_ADDR(scale, scale)              \
         uint32_t v = uint32_t(S[1]) & (mask); \
         VIEW[ua] = v;    \
+        WATCH(ua / (scale));          \
         *--S = int32_t(v);               \
     }                                        \
     DISPATCH();
@@ -457,6 +590,7 @@ op_REMSET: DIVSETOP(rem32)
         uint32_t old = VIEW[ua];                  \
         uint32_t nv = (old + uint32_t(delta)) & (mask); \
         VIEW[ua] = nv;        \
+        WATCH(ua / (scale));          \
         *--S = int32_t((post) ? old : nv);    \
     }                                             \
     DISPATCH();
@@ -467,6 +601,7 @@ op_REMSET: DIVSETOP(rem32)
         uint32_t nv;                              \
         if (!unit_op(code, VIEW[ua], uint32_t(S[1]), mask, nv)) { fault_at = AT(); goto div_zero; } \
         VIEW[ua] = nv;        \
+        WATCH(ua / (scale));          \
         *--S = int32_t(nv);                   \
     }                                             \
     DISPATCH();
@@ -539,16 +674,19 @@ op_SKIP:
     ipl++;
     DISPATCH();
 
+    // Built-ins may write anywhere in memory.
 op_CALLB:
     CHARGE_BUILTIN();
     SYNC();
     function();
+    ready_touch_all();
     RELOAD();
     DISPATCH();
 op_CALLBD:
     CHARGE_BUILTIN();
     SYNC();
     function();
+    ready_touch_all();
     RELOAD();
     NEED(1);
     S--;
@@ -626,6 +764,7 @@ op_PARAML: {
     uint32_t a = idl + uint32_t(M[ipl]);
     CHK(a);
     M[a] = P[cursor];
+    WATCH(a);
     M[idl + L_param_cursor] = int32_t(cursor + 1);
     ipl++;
     DISPATCH();
@@ -707,5 +846,9 @@ budget_spent:
     interp_fault("Instruction budget spent", fault_at);
 #endif
 }
+
+#ifdef QORVANE_PLAIN_INTERPRETER
+#undef nucleo_exec
+#endif
 
 }  // namespace qor

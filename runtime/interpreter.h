@@ -25,6 +25,10 @@ extern int32_t procesos;
 // yields or ends.
 void nucleo_exec();
 
+// What the frame cycle runs: `nucleo_exec`, or the differential check's
+// plain reference (the same loop, nothing fused).
+extern void (*nucleo_exec_run)();
+
 #ifdef QORVANE_FUZZING
 // Fuzzing builds only: instructions left to run. When it is spent the run
 // stops with a fault, so random bytecode always ends.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "library/memory_builtins.h"
+#include "runtime/ready_queue.h"
 
 namespace qor {
 
@@ -40,6 +41,7 @@ bool allocate_memory(int32_t image_words) {
     arena_first = image_words + FIXED_TAIL_WORDS + filename_words;
     arena_words = ARENA_WORDS;
     mem_limit = uint32_t(arena_first + arena_words);
+    if (!ready_reset_watch(mem_limit)) return false;
     for (int32_t i = 0; i < GUARD_WORDS; i++) mem[mem_limit + i] = int32_t(GUARD_WORD);
     for (int k = 0; k < 4; k++) {
         nullstring[k] = image_words + 1 + STRING_SLOT_WORDS * k;

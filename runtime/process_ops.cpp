@@ -8,6 +8,7 @@
 #include "runtime/interpreter.h"
 #include "runtime/memory.h"
 #include "runtime/progress.h"
+#include "runtime/ready_queue.h"
 #include "runtime/scheduler.h"
 #include "runtime/strings.h"
 
@@ -24,12 +25,15 @@ int32_t stack_index(int64_t v) {
     return int32_t(v);
 }
 
-int32_t jump_target(int32_t a, int extra = 0) {
-    if (!valid_word(int64_t(a) + extra) || !valid_word(a)) {
-        char what[80];
-        std::snprintf(what, sizeof what, "Jump to %d, outside the program's memory", a);
-        interp_fault(what, op_at);
-    }
+[[noreturn]] __attribute__((noinline, cold)) void bad_jump(int32_t a) {
+    char what[80];
+    std::snprintf(what, sizeof what, "Jump to %d, outside the program's memory", a);
+    interp_fault(what, op_at);
+}
+
+// One compare: a negative target is a huge unsigned one.
+inline int32_t jump_target(int32_t a, int extra = 0) {
+    if (__builtin_expect(uint64_t(uint32_t(a)) + uint32_t(extra) >= mem_limit, 0)) bad_jump(a);
     return a;
 }
 
@@ -77,6 +81,7 @@ void op_callp() {
     procesos++;
     int32_t n = find_free_slot(true);
     std::memcpy(mem + n, mem + iloc, size_t(iloc_pub_len) * 4);
+    ready_touch(n);
     mem[n + L_self_id] = n;
     link_as_youngest_child(x, n);
     mem[n + L_caller_id] = x;
@@ -94,6 +99,7 @@ void op_clone() {
     id2 = x;
     int32_t n = find_free_slot(false);
     std::memcpy(mem + n, mem + x, size_t(iloc_len) * 4);
+    ready_touch(n);
     mem[n + L_self_id] = n;
     mem[n + L_resume_ip] = op_at + 2;
     mem[n + L_caller_id] = 0;
@@ -103,46 +109,57 @@ void op_clone() {
     ip = a;
 }
 
+// `x` is always a whole record inside memory (the running process, then
+// callers validated by `resumed_caller`), and so is `ide`: their words are
+// used without a check.
 bool op_frame(bool with_percent, int32_t percent) {
     op_at = ip - 1;
     int32_t x = id;
     if (with_percent) {
-        int32_t& fp = rec(x, L_frame_percent);
+        int32_t& fp = mem[x + L_frame_percent];
         // 32-bit sum, wrapping like the game's own arithmetic: a huge
         // percentage turns negative and the process simply runs again.
         fp = int32_t(uint32_t(fp) + uint32_t(percent));
         if (fp > 99) {
             fp -= 100;
-            rec(x, L_done_flag) = 1;
+            mem[x + L_done_flag] = 1;
+            ready_touch(x);
         }
     }
-    rec(x, L_resume_ip) = op_at + 1;
-    sp = stack_index(int64_t(rec(x, L_param_cursor)) - rec(x, L_param_count));
+    mem[x + L_resume_ip] = op_at + 1;
+    sp = stack_index(int64_t(mem[x + L_param_cursor]) - mem[x + L_param_count]);
     for (;;) {
-        rec(x, L_search_cursor) = 0;
-        rec(x, L_search_type) = 0;
+        mem[x + L_search_cursor] = 0;
+        mem[x + L_search_type] = 0;
         pila[sp] = x;
-        int32_t y = rec(x, L_caller_id);
+        int32_t y = mem[x + L_caller_id];
         if ((y & 1) == 0) {
             id = y;
-            if (!with_percent) rec(ide, L_done_flag) = 1;
+            if (!with_percent) {
+                mem[ide + L_done_flag] = 1;
+                ready_not_ready(ide);
+            } else {
+                ready_touch(ide);
+            }
             return false;
         }
         id = resumed_caller(y);
         ip = jump_target(rec(y, L_resume_ip));
-        if (rec(x, L_function_depth) <= 0) {
-            rec(x, L_caller_id) = 0;
-            if (!with_percent) rec(x, L_done_flag) = 1;
+        if (mem[x + L_function_depth] <= 0) {
+            mem[x + L_caller_id] = 0;
+            if (!with_percent) mem[x + L_done_flag] = 1;
+            ready_touch(x);
             return true;
         }
         // x is a function: its caller y sleeps until it returns, keeping
         // its stack segment (whose top slot receives the result).
-        rec(x, L_caller_id) = y + 1;
+        mem[x + L_caller_id] = y + 1;
         int32_t first = stack_index(int64_t(rec(y, L_param_cursor)) - rec(y, L_param_count));
         if (first > sp) interp_fault("A process record holds a value-stack position out of range", op_at);
         rec(y, L_saved_stack) = save_stack_segment(first, sp);
         sp = first;
         rec(y, L_status) = ST_ASLEEP;
+        ready_touch(y);
         x = y;
     }
 }
@@ -164,6 +181,7 @@ bool op_return(bool with_value) {
     }
     if (y != 0 && with_value) set_segment_top(rec(int64_t(y) - 1, L_saved_stack), v);
     rec(ide, L_done_flag) = 1;
+    ready_not_ready(ide);
     return false;
 }
 
@@ -180,6 +198,7 @@ void op_param() {
     int32_t a = pila[sp--];
     int32_t v = next_param();
     checked_word(a, op_at) = v;
+    note_store(a);
 }
 
 void op_paraml() {
@@ -187,6 +206,7 @@ void op_paraml() {
     int32_t n = mem[ip++];
     int32_t v = next_param();
     checked_word(int64_t(id) + n, op_at) = v;
+    note_store(int64_t(id) + n);
 }
 
 void op_unit_param(int width) {
@@ -208,6 +228,7 @@ void op_unit_param(int width) {
         memb[addr] = is_string ? memb[int64_t(p) * 4] : uint8_t(p);
     else
         memw[addr] = is_string ? memw[int64_t(p) * 2] : uint16_t(p);
+    note_store(addr / (width == 1 ? 4 : 2));
 }
 
 void op_sparam() {
@@ -228,6 +249,7 @@ void op_privdata() {
     if (n < 0 || !valid_words(first, n) || !valid_words(dest, n) || !valid_word(e))
         interp_fault("Private data block out of range", op_at);
     std::memmove(mem + dest, mem + first, size_t(n) * 4);
+    note_store_bytes(dest * 4, (dest + n) * 4 - 1);
     inicio_privadas += int32_t(n);
     ip = e;
 }

@@ -1,6 +1,5 @@
 #include "runtime/scheduler.h"
 
-#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "runtime/interpreter.h"
 #include "runtime/memory.h"
 #include "runtime/process_ops.h"
+#include "runtime/ready_queue.h"
 #include "runtime/watchdog.h"
 
 namespace qor {
@@ -107,6 +107,7 @@ int32_t find_free_slot(bool for_call) {
 // since the game can overwrite the links.
 void elimina_proceso(int32_t p) {
     word(p, L_status) = ST_FREE;
+    ready_not_ready(p);
     procesos--;
     // A process removed while it waits for a function still holds its
     // saved stack; nothing can resume it, so the segment goes with it.
@@ -119,6 +120,7 @@ void elimina_proceso(int32_t p) {
         if (word(p, L_function_depth) > 0 && rec(a, L_status) == ST_ASLEEP) {
             rec(a, L_done_flag) = 0;
             rec(a, L_status) = ST_ALIVE;
+            ready_touch(a);
         }
     }
     int32_t older = word(p, L_older_sibling), younger = word(p, L_younger_sibling);
@@ -210,23 +212,6 @@ void frame_start() {
     settle_taps();
 }
 
-namespace {
-
-// The ready process with the highest priority; ties go to the lowest id.
-int32_t pick_next() {
-    int32_t best = 0;
-    int64_t best_priority = INT64_MIN;
-    for (int32_t p = id_start; p <= id_end; p += iloc_len) {
-        if (word(p, L_status) == ST_ALIVE && word(p, L_done_flag) == 0 && word(p, L_priority) > best_priority) {
-            best = p;
-            best_priority = word(p, L_priority);
-        }
-    }
-    return best;
-}
-
-}  // namespace
-
 void mainloop() {
     if (splashtime > 0) {
         clock_advance(ireloj);
@@ -240,13 +225,16 @@ void mainloop() {
     frame_start();
     old_dump_type = mem[G_dump_mode];
     old_restore_type = mem[G_restore_mode];
+    ready_rebuild();
     for (;;) {
-        ide = pick_next();
+        ide = ready_pick();
         if (ide == 0) break;
+        ready_note_pick(ide);
         int32_t& percent = word(ide, L_frame_percent);
         if (percent > 99) {
             percent -= 100;
             word(ide, L_done_flag) = 1;
+            ready_not_ready(ide);
             continue;
         }
         id = ide;
@@ -259,7 +247,9 @@ void mainloop() {
             sp = last >= 0 ? last : 0;
             word(ide, L_saved_stack) = 0;
         }
-        nucleo_exec();
+        // Whatever the run changed in its own record (a yield, an end, a
+        // store) it has told the queue already.
+        nucleo_exec_run();
         id = ide;
     }
     frame_end();

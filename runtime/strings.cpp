@@ -5,6 +5,7 @@
 
 #include "runtime/interpreter.h"
 #include "runtime/memory.h"
+#include "runtime/ready_queue.h"
 
 namespace qor {
 
@@ -57,6 +58,7 @@ void store_string(int32_t dest, const uint8_t* src, size_t length, int32_t at) {
     // memmove may not be given even for no bytes.
     if (length > 0) std::memmove(memb + start, src, length);
     memb[start + int64_t(length)] = 0;
+    note_store_bytes(start, start + int64_t(length));
 }
 
 int compare_values(int32_t a, int32_t b, int32_t at) {
@@ -125,13 +127,17 @@ void op_ssubset() {
     int64_t start = int64_t(d) * 4;
     if (t > 0) {
         size_t keep = size_t(t) >= s.length ? 0 : s.length - size_t(t);
-        if (!is_char_value(d)) memb[start + int64_t(keep)] = 0;
+        if (!is_char_value(d)) {
+            memb[start + int64_t(keep)] = 0;
+            note_store_bytes(start + int64_t(keep), start + int64_t(keep));
+        }
     } else if (t < 0) {
         int64_t pad = -int64_t(t);
         int64_t end = start + int64_t(s.length);
         if (!valid_word(d) || end + pad + 1 > memory_bytes()) string_fault(at);
         std::memset(memb + end, ' ', size_t(pad));
         memb[end + pad] = 0;
+        note_store_bytes(end, end + pad);
     }
     sp--;
 }
@@ -146,6 +152,7 @@ void op_spad() {
     if (start + int64_t(want) + 1 > memory_bytes()) string_fault(at);
     std::memset(memb + start + int64_t(s.length), ' ', size_t(want) - s.length);
     memb[start + want] = 0;
+    note_store_bytes(start, start + want);
 }
 
 void op_slen() {

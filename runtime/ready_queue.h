@@ -1,0 +1,75 @@
+// The scheduler's pick: the ready process (status alive, not done this
+// frame) with the highest priority, ties to the lowest id, among the
+// records from `id_start` to `id_end` — the same answer a scan of every
+// record gives, at a cost that does not grow with the number of records.
+//
+// The three words the pick depends on (status, done flag, priority) are
+// plain memory words that the game may write at any time. The queue keeps
+// a shadow of them per record slot and is told when they may have changed:
+//   - the interpreter's own stores look up a byte map of the watched words
+//     (`note_store`): one byte load and a branch per store;
+//   - the runtime's process operations name the records they change
+//     (`ready_touch`);
+//   - code that may write anywhere (built-ins, string operations) marks
+//     the whole table for a recheck (`ready_touch_all`), which costs a
+//     compact pass over the records at the next pick.
+// Between picks changes only pile up; each pick first brings the changed
+// slots up to date, so it sees exactly the state a scan would.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace qor {
+
+// Byte map over every word the game can reach (index < `mem_limit`):
+// nonzero where a record's status, done flag or priority lies. Only the
+// part over the records is ever written; the rest stays unbacked zero pages.
+extern const uint8_t* ready_watch;
+// The words [ready_watch_lo, ready_watch_lo + ready_watch_span) hold records.
+extern uint32_t ready_watch_lo;
+extern uint32_t ready_watch_span;
+// A fresh map for `words` words (called when game memory is laid out).
+bool ready_reset_watch(uint32_t words);
+// Set when something that may have written anywhere ran.
+extern bool ready_all_dirty;
+// Tests and the differential check: pick by scanning every record.
+extern bool ready_reference_pick;
+
+void ready_touch_word(uint32_t w);  // word `w` (a watched one) was written
+void ready_touch(int32_t p);        // record `p`'s ready state may have changed
+inline void ready_touch_all() { ready_all_dirty = true; }
+// Record `p` has just stopped being ready (its done flag set, or freed):
+// the usual end of a run, so the process just picked costs no re-read.
+void ready_not_ready(int32_t p);
+
+// A store to word `w` (below `mem_limit`) by the running game.
+inline void note_store(int64_t w) {
+    if (__builtin_expect(ready_watch[w] != 0, 0)) ready_touch_word(uint32_t(w));
+}
+
+// Bytes [first, last] of memory written by the runtime for the game (texts,
+// block copies): only a write that reaches the records costs a recheck.
+inline void note_store_bytes(int64_t first, int64_t last) {
+    int64_t lo = int64_t(ready_watch_lo) * 4, hi = lo + int64_t(ready_watch_span) * 4;
+    if (__builtin_expect(last >= lo && first < hi, 0)) ready_all_dirty = true;
+}
+
+// Start of a frame's scheduling: reads every record afresh.
+void ready_rebuild();
+// The next process to run, or 0 when none is ready.
+int32_t ready_pick();
+// The reference: a scan of every record.
+int32_t pick_by_scan();
+
+// Optional log of the processes picked, in order (the differential check
+// compares it between the two picks).
+void ready_log_picks(bool on);
+const std::vector<int32_t>& ready_picks();
+extern bool ready_logging;
+void ready_log_pick(int32_t p);
+inline void ready_note_pick(int32_t p) {  // by the frame cycle
+    if (__builtin_expect(ready_logging, 0)) ready_log_pick(p);
+}
+
+}  // namespace qor
