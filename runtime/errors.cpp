@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "input/input.h"
 #include "library/builtin_names.h"
@@ -88,17 +87,16 @@ int64_t fault_word(const char* text) {
 
 void fatal_message(const char* fmt, ...) {
     // Formatted first, so that the fault's word can be read back from it.
-    va_list ap, again;
+    // A fixed buffer rather than the heap: the way out may not return here
+    // to free anything (fault lines are short, a longer one is cut).
+    char text[1024];
+    va_list ap;
     va_start(ap, fmt);
-    va_copy(again, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, ap);
+    std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    std::string text(n > 0 ? size_t(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(text.data(), size_t(n) + 1, fmt, again);
-    va_end(again);
     char where[512] = "";
-    if (int64_t word = fault_word(text.c_str()); word >= 0) describe_code_address(word, where, sizeof where);
-    std::printf("Error: %s%s\n", text.c_str(), where);
+    if (int64_t word = fault_word(text); word >= 0) describe_code_address(word, where, sizeof where);
+    std::printf("Error: %s%s\n", text, where);
     qor_exit(26);
 }
 
