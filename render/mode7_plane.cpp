@@ -7,6 +7,7 @@
 #include "library/maths.h"
 #include "render/fixed_math.h"
 #include "render/mode7.h"
+#include "render/plane_start.h"
 #include "render/render.h"
 #include "render/scroll_plane.h"
 #include "runtime/errors.h"
@@ -23,14 +24,6 @@ namespace {
 int32_t* m7_record(int32_t n) { return mem + G_m7 + M7_RECORD_WORDS * n; }
 
 bool power_of_two_side(int32_t v) { return v >= 1 && v <= 8192 && (v & (v - 1)) == 0; }
-
-// A graph with pixels, or nullptr for "no graph" (code 0, a code the file
-// does not hold, a graph of width or height 0).
-const uint8_t* floor_graph(int32_t file, int32_t code) {
-    if (code == 0) return nullptr;
-    const uint8_t* r = g[file].code_table[code];
-    return r && graph_width(r) > 0 && graph_height(r) > 0 ? r : nullptr;
-}
 
 void plane_off(int32_t n) {
     im7[n].on = 0;
@@ -61,16 +54,10 @@ void bi_start_mode7() {
         kill_invisible();
         result(n);
     }
-    if (region_n < 0 || region_n >= REGION_COUNT) return e(108);
-    const Region& rg = region[region_n];
-    int64_t w = int64_t(rg.x1) - rg.x0, h = int64_t(rg.y1) - rg.y0;
-    if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return e(146);
-    if (file < 0 || file >= MAX_FILES) return e(109);
-    max_grf = file == 0 ? FILE0_CODES : FPG_CODES;
-    if (graph < 0 || graph >= max_grf || pattern < 0 || pattern >= max_grf) return e(110);
-    if (!g[file].code_table) return e(111);
-    const uint8_t* map = floor_graph(file, graph);
-    const uint8_t* pat = floor_graph(file, pattern);
+    PlaneStart start;
+    if (int32_t error = check_plane_start(region_n, file, graph, pattern, start)) return e(error);
+    const uint8_t* map = start.first;
+    const uint8_t* pat = start.second;
     if (!map && !pat) return e(132);
     Mode7Plane& p = m7_plane[n];
     int32_t map_code = graph;
@@ -93,7 +80,7 @@ void bi_start_mode7() {
         p.pw = graph_width(pat);
         p.ph = graph_height(pat);
     }
-    im7[n] = {1, 0, rg.x0, rg.y0, int32_t(w), int32_t(h)};
+    im7[n] = {1, 0, start.x, start.y, start.an, start.al};
 }
 
 void bi_stop_mode7() {

@@ -4,6 +4,7 @@
 
 #include "graphics/graphic_store.h"
 #include "library/builtins.h"
+#include "render/plane_start.h"
 #include "render/render.h"
 #include "render/scroll_plane.h"
 #include "runtime/errors.h"
@@ -31,14 +32,6 @@ void stop_plane(int32_t n) {
     int32_t* rec = mem + G_scroll + SCROLL_RECORD_WORDS * n;
     rec[6] = rec[7] = rec[8] = rec[9] = 0;
     iscroll[n].front_x = iscroll[n].front_y = 0;
-}
-
-// A graph code of the file, or nullptr for "no graph": code 0, a code the
-// file does not hold, or a graph without pixels (nothing to scroll over).
-const uint8_t* plane_graph(int32_t file, int32_t code) {
-    if (code == 0) return nullptr;
-    const uint8_t* r = g[file].code_table[code];
-    return r && graph_width(r) > 0 && graph_height(r) > 0 ? r : nullptr;
 }
 
 // Sets up layer `i` of plane `snum` over graph `r`; false when its buffer
@@ -96,25 +89,19 @@ void bi_start_scroll() {
         stop_plane(n);
         result(n);
     }
-    if (region_n < 0 || region_n >= REGION_COUNT) return e(108);
-    const Region& rg = region[region_n];
-    int64_t w = int64_t(rg.x1) - rg.x0, h = int64_t(rg.y1) - rg.y0;
-    if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return e(146);
-    if (file < 0 || file >= MAX_FILES) return e(109);
-    max_grf = file == 0 ? FILE0_CODES : FPG_CODES;
-    if (graph < 0 || graph >= max_grf || back < 0 || back >= max_grf) return e(110);
-    if (!g[file].code_table) return e(111);
-    const uint8_t* front = plane_graph(file, graph);
-    const uint8_t* behind = plane_graph(file, back);
+    PlaneStart start;
+    if (int32_t error = check_plane_start(region_n, file, graph, back, start)) return e(error);
+    const uint8_t* front = start.first;
+    const uint8_t* behind = start.second;
     if (!front && !behind) return e(112);
     int32_t front_code = graph, back_code = back;
     if (!front) front = behind, behind = nullptr, front_code = back;
 
     ScrollRuntime& s = iscroll[n];
-    s.x = rg.x0;
-    s.y = rg.y0;
-    s.an = int32_t(w);
-    s.al = int32_t(h);
+    s.x = start.x;
+    s.y = start.y;
+    s.an = start.an;
+    s.al = start.al;
     if (!open_layer(0, front, file, front_code, flags)) return e(100);
     if (behind && !open_layer(1, behind, file, back_code, flags)) {
         release_scroll_plane(n);
