@@ -1,7 +1,6 @@
 // The presentation key chords driven by scripted input: Control+Alt+P
 // writes a snapshot of the composed frame, Control+Alt+0 and 9 start and
 // stop recording frames as BMP files in the "recordings" folder.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,45 +12,6 @@
 
 namespace {
 
-// Draws a diagonal of colours 1..100 on the background, shown whole every
-// frame, then yields forever; QORVANE_MAX_FRAMES ends it.
-std::string picture_game(int fps) {
-    return R"(
-global i
-program main
-    PUSH2 )" + std::to_string(fps) + R"(, 0
-    CALLBD set_fps
-    PUSH restore_mode
-    PUSH 1
-    ASSIGNPOP
-.draw:
-    PUSH i
-    INCPRE
-    PUSHG i
-    PUSHG i
-    CALLBD put_pixel
-    PUSHG i
-    PUSH 100
-    GE
-    JF .draw
-.loop:
-    FRAME
-    JMP .loop
-end
-)";
-}
-
-std::vector<std::string> list_dir(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const char* kSnapshotChord =
     "3 keydown lctrl mod=lctrl\n"
     "3 keydown lalt mod=lctrl+lalt\n"
@@ -62,7 +22,7 @@ const char* kSnapshotChord =
 
 TEST(HotKeys, ControlAltPWritesTheComposedFrameAsASnapshot) {
     std::string dir = e2e::fresh_dir("snapshot");
-    std::string qor = e2e::assemble(dir, "game", picture_game(24));
+    std::string qor = e2e::assemble(dir, "game", e2e::picture_game(24));
     e2e::write_file(dir + "/events.txt", kSnapshotChord);
     auto play = [&] {
         return e2e::run_game(qor, {},
@@ -72,7 +32,7 @@ TEST(HotKeys, ControlAltPWritesTheComposedFrameAsASnapshot) {
     };
     e2e::RunResult r = play();
     EXPECT_EQ(r.status, 26) << r.out << r.err;
-    EXPECT_EQ(list_dir(dir), (std::vector<std::string>{"SNAP0000.PCX", "dump.pcx", "events.txt", "game.qasm", "game.qor", "game.qor.map"}))
+    EXPECT_EQ(e2e::list_dir(dir), (std::vector<std::string>{"SNAP0000.PCX", "dump.pcx", "events.txt", "game.qasm", "game.qor", "game.qor.map"}))
         << "one snapshot, although the chord was held while the key waited for its release";
     pcxtest::Image snap, dump;
     ASSERT_EQ(pcxtest::read_pcx(e2e::read_file(dir + "/SNAP0000.PCX"), snap), "");
@@ -94,12 +54,12 @@ TEST(HotKeys, ControlAltPWritesTheComposedFrameAsASnapshot) {
 
 std::vector<std::string> recorded(const std::string& events, int fps, int frames, std::string& dir) {
     dir = e2e::fresh_dir("recording_" + std::to_string(fps));
-    std::string qor = e2e::assemble(dir, "game", picture_game(fps));
+    std::string qor = e2e::assemble(dir, "game", e2e::picture_game(fps));
     e2e::write_file(dir + "/events.txt", events);
     e2e::RunResult r = e2e::run_game(
         qor, {}, {{"QORVANE_EVENTS", dir + "/events.txt"}, {"QORVANE_MAX_FRAMES", std::to_string(frames)}}, dir);
     EXPECT_EQ(r.status, 26) << r.out << r.err;
-    return list_dir(dir + "/recordings");
+    return e2e::list_dir(dir + "/recordings");
 }
 
 std::string bmp_name(int h) {

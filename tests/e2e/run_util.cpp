@@ -1,5 +1,6 @@
 #include "tests/e2e/run_util.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -110,6 +112,39 @@ RunResult run_game(const std::string& qor, const std::vector<std::string>& args,
     std::vector<std::string> argv = {QORVANE_BIN, qor};
     argv.insert(argv.end(), args.begin(), args.end());
     return run(argv, env, cwd);
+}
+
+std::vector<std::string> list_dir(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string picture_game(int fps) {
+    std::string rate = fps > 0 ? "    PUSH2 " + std::to_string(fps) + ", 0\n    CALLBD set_fps\n" : "";
+    return "global i\nprogram main\n" + rate + R"(    PUSH restore_mode
+    PUSH 1
+    ASSIGNPOP
+.draw:
+    PUSH i
+    INCPRE
+    PUSHG i
+    PUSHG i
+    CALLBD put_pixel
+    PUSHG i
+    PUSH 100
+    GE
+    JF .draw
+.loop:
+    FRAME
+    JMP .loop
+end
+)";
 }
 
 }  // namespace e2e

@@ -22,11 +22,18 @@ RunResult run(const std::vector<std::string>& argv, const std::vector<std::pair<
 std::string fresh_dir(const std::string& name);
 bool write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
+// The names in `dir`, dot-files left out, sorted.
+std::vector<std::string> list_dir(const std::string& dir);
 
 // Assembles `source` into `dir`/`name`.qor (and its line map
 // `name`.qor.map, whose source is "name.qasm"); returns the path, or ""
 // and fails the current test with the assembler's output.
 std::string assemble(const std::string& dir, const std::string& name, const std::string& source);
+
+// A game that draws a diagonal of colours 1..100 on the background, shown
+// whole every frame (complete restore), then yields for ever;
+// QORVANE_MAX_FRAMES ends it. With `fps` > 0 it first sets that frame rate.
+std::string picture_game(int fps = 0);
 
 // Runs the runtime on a program headless, splash off, virtual clock.
 RunResult run_game(const std::string& qor, const std::vector<std::string>& args = {},

@@ -2,7 +2,6 @@
 // snapshots, recorded frames) stays at the game's own size, scripted mouse
 // positions stay in the game's own pixels, and QORVANE_QUIET silences the
 // progress lines but not the game's exit message.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,41 +13,6 @@
 
 namespace {
 
-// A still picture (a diagonal of colours 1..100 on the background), then
-// frames until QORVANE_MAX_FRAMES ends it.
-const char* PICTURE_GAME = R"(
-global i
-program main
-    PUSH restore_mode
-    PUSH 1
-    ASSIGNPOP
-.draw:
-    PUSH i
-    INCPRE
-    PUSHG i
-    PUSHG i
-    CALLBD put_pixel
-    PUSHG i
-    PUSH 100
-    GE
-    JF .draw
-.loop:
-    FRAME
-    JMP .loop
-end
-)";
-
-std::vector<std::string> list_dir(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 int le32(const std::string& b, size_t at) {
     return int(uint8_t(b[at])) | int(uint8_t(b[at + 1])) << 8 | int(uint8_t(b[at + 2])) << 16 |
            int(uint8_t(b[at + 3])) << 24;
@@ -56,7 +20,7 @@ int le32(const std::string& b, size_t at) {
 
 TEST(ScaledWindow, SnapshotsRecordingsAndTheDumpStayAtTheGamesSize) {
     std::string dir = e2e::fresh_dir("scaled_outputs");
-    std::string qor = e2e::assemble(dir, "game", PICTURE_GAME);
+    std::string qor = e2e::assemble(dir, "game", e2e::picture_game());
     ASSERT_FALSE(qor.empty());
     // Recording started and the snapshot taken by chords tapped within a
     // frame each (released before the next frame starts).
@@ -73,7 +37,7 @@ TEST(ScaledWindow, SnapshotsRecordingsAndTheDumpStayAtTheGamesSize) {
     EXPECT_EQ(r.status, 26) << r.out << r.err;
     EXPECT_NE(r.out.find("Set mode: 960,720\n"), std::string::npos) << "320x200 three times, rows 6/5\n" << r.out;
 
-    std::vector<std::string> files = list_dir(dir);
+    std::vector<std::string> files = e2e::list_dir(dir);
     EXPECT_EQ(std::count(files.begin(), files.end(), "SNAP0000.PCX"), 1);
     EXPECT_EQ(std::count(files.begin(), files.end(), "SNAP0001.PCX"), 0) << "one tap, one snapshot";
     pcxtest::Image snap, dump;
@@ -86,7 +50,7 @@ TEST(ScaledWindow, SnapshotsRecordingsAndTheDumpStayAtTheGamesSize) {
     EXPECT_EQ(dump.height, 200);
     for (int i = 1; i <= 100; i++) EXPECT_EQ(dump.pixels[size_t(i) * 320 + size_t(i)], i) << i;
 
-    std::vector<std::string> recorded = list_dir(dir + "/recordings");
+    std::vector<std::string> recorded = e2e::list_dir(dir + "/recordings");
     ASSERT_FALSE(recorded.empty()) << "recording stays on after a tapped start";
     std::string bmp = e2e::read_file(dir + "/recordings/" + recorded.front());
     ASSERT_GT(bmp.size(), 54u);
