@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/pcx_reader.h"
+#include "tests/e2e/frame_dump.h"
 #include "tests/e2e/run_util.h"
 
 namespace {
@@ -74,28 +74,11 @@ std::string sprite_game(const std::vector<Sprite>& sprites, int restore_mode, in
 
 Frame dump_of(const std::string& name, const std::string& game) {
     Frame f;
-    std::string dir = e2e::fresh_dir(name);
-    std::string qor = e2e::assemble(dir, name, game);
-    EXPECT_FALSE(qor.empty());
-    if (qor.empty()) return f;
-    e2e::RunResult r = e2e::run_game(qor, {}, {{"QORVANE_SHOT", dir + "/shot.pcx"}}, dir);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    pcxtest::Image img;
-    std::string problem = pcxtest::read_pcx(e2e::read_file(dir + "/shot.pcx"), img);
-    EXPECT_EQ(problem, "");
-    if (problem.empty() && img.width == W && img.height == H) f.px = img.pixels;
+    f.px = e2e::last_frame_pixels(name, game, W, H);
     return f;
 }
 
-std::string first_difference(const Frame& got, const Frame& want) {
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++)
-            if (got.px[size_t(y) * W + x] != want.px[size_t(y) * W + x])
-                return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                       std::to_string(got.px[size_t(y) * W + x]) + ", expected " +
-                       std::to_string(want.px[size_t(y) * W + x]);
-    return "";
-}
+std::string first_difference(const Frame& got, const Frame& want) { return e2e::first_difference(got.px, want.px, W, H); }
 
 TEST(ComposedFrame, FlagsSizeAngleDivisorAndEdges) {
     const std::vector<Sprite> sprites = {

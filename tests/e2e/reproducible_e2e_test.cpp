@@ -10,43 +10,18 @@
 
 namespace {
 
-// Draws four numbers and ends with them as its message.
-const char* kDraws = R"(
-string out[63] = ""
-program main
-    PUSH out
-    PUSH 0
-    PUSH 999999
-    CALLB rand
-    CALLB itoa
-    CALLBD strcat
-    PUSH out
-    PUSH " "
-    CALLBD strcat
-    PUSH out
-    PUSH 0
-    PUSH 999999
-    CALLB rand
-    CALLB itoa
-    CALLBD strcat
-    PUSH out
-    PUSH " "
-    CALLBD strcat
-    PUSH out
-    PUSH 0
-    PUSH 999999
-    CALLB rand
-    CALLB itoa
-    CALLBD strcat
-    PUSH out
-    PUSH 0
-    CALLB exit
-end
-)";
+// Draws three numbers and ends with them, separated by spaces, as its
+// message.
+std::string draws_game() {
+    const std::string draw = "    PUSH out\n    PUSH 0\n    PUSH 999999\n    CALLB rand\n    CALLB itoa\n    CALLBD strcat\n";
+    const std::string space = "    PUSH out\n    PUSH \" \"\n    CALLBD strcat\n";
+    return "string out[63] = \"\"\nprogram main\n" + draw + space + draw + space + draw +
+           "    PUSH out\n    PUSH 0\n    CALLB exit\nend\n";
+}
 
 TEST(Reproducible, TheSeedComesFromTheSettingOrTheVirtualClock) {
     std::string dir = e2e::fresh_dir("seed");
-    std::string qor = e2e::assemble(dir, "draws", kDraws);
+    std::string qor = e2e::assemble(dir, "draws", draws_game());
     ASSERT_FALSE(qor.empty());
     auto draws = [&](std::vector<std::pair<std::string, std::string>> env) {
         e2e::RunResult r = e2e::run_game(qor, {}, env, dir);
