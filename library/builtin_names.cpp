@@ -8,7 +8,7 @@ namespace qor {
 namespace {
 
 const BuiltinInfo kBuiltins[QOR_BUILTIN_COUNT] = {
-#define QOR_BI_INFO(n, ident, name, args) {name, args},
+#define QOR_BI_INFO(n, ident, name, args, ...) {name, args},
     QOR_BUILTINS(QOR_BI_INFO)
 #undef QOR_BI_INFO
 };

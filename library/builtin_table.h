@@ -1,176 +1,182 @@
 // The built-in function table: number, identifier, name as shown in error
-// lines, and argument count (-1: the entry has no effect on the stack).
+// lines, argument count (-1: the entry has no effect on the stack), and
+// what it may write in game memory: `own` — at most the running process's
+// record words other than its status, done flag and priority, and words of
+// the fixed global area; `any` — any word, including other processes'
+// records or addresses the game passes. After an `any` built-in the
+// scheduler's pick rechecks every record; after an `own` one it need not.
+// When unsure, `any`: a wrong `own` would let the pick miss a change.
 // The interpreter's dispatcher, the assembler and the disassembler all
 // expand this one list; never repeat it elsewhere.
 #pragma once
 
 #define QOR_BUILTIN_COUNT 166
 
-// X(number, identifier, "name", argument count)
+// X(number, identifier, "name", argument count, writes)
 #define QOR_BUILTINS(X) \
-    X(0, signal, "signal", 2) \
-    X(1, key, "key", 1) \
-    X(2, load_pal, "load_pal", 1) \
-    X(3, load_fpg, "load_fpg", 1) \
-    X(4, start_scroll, "start_scroll", 6) \
-    X(5, stop_scroll, "stop_scroll", 1) \
-    X(6, out_region, "out_region", 2) \
-    X(7, graphic_info, "graphic_info", 3) \
-    X(8, collision, "collision", 1) \
-    X(9, get_id, "get_id", 1) \
-    X(10, get_distx, "get_distx", 2) \
-    X(11, get_disty, "get_disty", 2) \
-    X(12, get_angle, "get_angle", 1) \
-    X(13, get_dist, "get_dist", 1) \
-    X(14, fade, "fade", 4) \
-    X(15, load_fnt, "load_fnt", 1) \
-    X(16, write, "write", 5) \
-    X(17, write_int, "write_int", 5) \
-    X(18, delete_text, "delete_text", 1) \
-    X(19, move_text, "move_text", 3) \
-    X(20, unload_fpg, "unload_fpg", 1) \
-    X(21, rand, "rand", 2) \
-    X(22, define_region, "define_region", 5) \
-    X(23, xput, "xput", 8) \
-    X(24, put, "put", 4) \
-    X(25, put_screen, "put_screen", 2) \
-    X(26, map_xput, "map_xput", 8) \
-    X(27, map_put, "map_put", 5) \
-    X(28, put_pixel, "put_pixel", 3) \
-    X(29, get_pixel, "get_pixel", 2) \
-    X(30, map_put_pixel, "map_put_pixel", 5) \
-    X(31, map_get_pixel, "map_get_pixel", 4) \
-    X(32, get_point, "get_point", 5) \
-    X(33, clear_screen, "clear_screen", 0) \
-    X(34, save, "save", 3) \
-    X(35, load, "load", 2) \
-    X(36, set_mode, "set_mode", 1) \
-    X(37, load_pcm, "load_pcm/wav", 2) \
-    X(38, unload_pcm, "unload_pcm/wav", 1) \
-    X(39, sound, "sound", 3) \
-    X(40, stop_sound, "stop_sound", 1) \
-    X(41, change_sound, "change_sound", 3) \
-    X(42, set_fps, "set_fps", 2) \
-    X(43, start_fli, "start_fli", 3) \
-    X(44, frame_fli, "frame_fli", 0) \
-    X(45, end_fli, "end_fli", 0) \
-    X(46, reset_fli, "reset_fli", 0) \
-    X(47, system, "system", 1) \
-    X(48, refresh_scroll, "refresh_scroll", 1) \
-    X(49, fget_dist, "fget_dist", 4) \
-    X(50, fget_angle, "fget_angle", 4) \
-    X(51, play_cd, "play_cd", 2) \
-    X(52, stop_cd, "stop_cd", 0) \
-    X(53, is_playing_cd, "is_playing_cd", 0) \
-    X(54, start_mode7, "start_mode7", 6) \
-    X(55, stop_mode7, "stop_mode7", 1) \
-    X(56, advance, "advance", 1) \
-    X(57, abs, "abs", 1) \
-    X(58, fade_on, "fade_on", 0) \
-    X(59, fade_off, "fade_off", 0) \
-    X(60, rand_seed, "rand_seed", 1) \
-    X(61, sqrt, "sqrt", 1) \
-    X(62, pow, "pow", 2) \
-    X(63, map_block_copy, "map_block_copy", 9) \
-    X(64, move_scroll, "move_scroll", 1) \
-    X(65, near_angle, "near_angle", 3) \
-    X(66, let_me_alone, "let_me_alone", 0) \
-    X(67, exit, "exit", 2) \
-    X(68, roll_palette, "roll_palette", 3) \
-    X(69, get_real_point, "get_real_point", 3) \
-    X(70, get_joy_button, "get_joy_button", 1) \
-    X(71, get_joy_position, "get_joy_position", 1) \
-    X(72, convert_palette, "convert_palette", 3) \
-    X(73, load_map, "load_map/pcx", 1) \
-    X(74, reset_sound, "reset_sound", 0) \
-    X(75, unload_map, "unload_map/pcx", 1) \
-    X(76, unload_fnt, "unload_fnt", 1) \
-    X(77, set_volume, "set_volume", 0) \
-    X(78, set_color, "set_color", 4) \
-    X(79, net_join_game, "net_join_game", -1) \
-    X(80, net_get_games, "net_get_games", -1) \
-    X(81, stop_mode8, "stop_mode8", -1) \
-    X(82, x_advance, "x_advance", 2) \
-    X(83, char, "char", 1) \
-    X(84, path_find, "path_find", 8) \
-    X(85, path_line, "path_line", 5) \
-    X(86, path_free, "path_free", 5) \
-    X(87, new_map, "new_map", 5) \
-    X(88, load_wld, "load_wld", -1) \
-    X(89, start_mode8, "start_mode8", -1) \
-    X(90, go_to_flag, "go_to_flag", -1) \
-    X(91, set_sector_height, "set_sector_height", -1) \
-    X(92, get_sector_height, "get_sector_height", -1) \
-    X(93, set_point_m8, "set_point_m8", -1) \
-    X(94, get_point_m8, "get_point_m8", -1) \
-    X(95, set_fog, "set_fog", -1) \
-    X(96, set_sector_texture, "set_sector_texture", -1) \
-    X(97, get_sector_texture, "get_sector_texture", -1) \
-    X(98, set_wall_texture, "set_wall_texture", -1) \
-    X(99, get_wall_texture, "get_wall_texture", -1) \
-    X(100, set_env_color, "set_env_color", -1) \
-    X(101, strcpy, "strcpy", 2) \
-    X(102, strcat, "strcat", 2) \
-    X(103, strlen, "strlen", 1) \
-    X(104, strcmp, "strcmp", 2) \
-    X(105, strchr, "strchr", 2) \
-    X(106, strstr, "strstr", 2) \
-    X(107, strset, "strset", 2) \
-    X(108, strupr, "strupr", 1) \
-    X(109, strlwr, "strlwr", 1) \
-    X(110, strdel, "strdel", 3) \
-    X(111, screen_copy, "screen_copy", 7) \
-    X(112, sort, "sort", 6) \
-    X(113, load_song, "load_song", 2) \
-    X(114, unload_song, "unload_song", 1) \
-    X(115, song, "song", 1) \
-    X(116, stop_song, "stop_song", 0) \
-    X(117, set_song_pos, "set_song_pos", 1) \
-    X(118, get_song_pos, "get_song_pos", 0) \
-    X(119, get_song_line, "get_song_line", 0) \
-    X(120, is_playing_sound, "is_playing_sound", 1) \
-    X(121, is_playing_song, "is_playing_song", 0) \
-    X(122, fopen, "fopen", 2) \
-    X(123, fclose, "fclose", 1) \
-    X(124, fread, "fread", 3) \
-    X(125, fwrite, "fwrite", 3) \
-    X(126, fseek, "fseek", 3) \
-    X(127, ftell, "ftell", 1) \
-    X(128, filelength, "filelength", 1) \
-    X(129, flush, "flush", 0) \
-    X(130, get_dirinfo, "get_dirinfo", 2) \
-    X(131, get_fileinfo, "get_fileinfo", 1) \
-    X(132, getdrive, "getdrive", -1) \
-    X(133, setdrive, "setdrive", 1) \
-    X(134, chdir, "chdir", 1) \
-    X(135, mkdir, "mkdir", 1) \
-    X(136, remove, "remove", 1) \
-    X(137, disk_free, "disk_free", -1) \
-    X(138, memory_free, "memory_free", 0) \
-    X(139, ignore_error, "ignore_error", 1) \
-    X(140, save_pcx, "save_pcx", 3) \
-    X(141, sin, "sin", 1) \
-    X(142, cos, "cos", 1) \
-    X(143, tan, "tan", 1) \
-    X(144, asin, "asin", 1) \
-    X(145, acos, "acos", 1) \
-    X(146, atan, "atan", 1) \
-    X(147, atan2, "atan2", 2) \
-    X(148, draw, "draw", 8) \
-    X(149, delete_draw, "delete_draw", 1) \
-    X(150, move_draw, "move_draw", 7) \
-    X(151, save_map, "save_map", 3) \
-    X(152, write_in_map, "write_in_map", 3) \
-    X(153, calculate, "calculate", 1) \
-    X(154, itoa, "itoa", 1) \
-    X(155, change_channel, "change_channel", 3) \
-    X(156, malloc, "malloc", 1) \
-    X(157, free, "free", 1) \
-    X(158, encode, "encode", 3) \
-    X(159, encode_file, "encode_file", 2) \
-    X(160, decode_file, "decode_file", 2) \
-    X(161, compress_file, "compress_file", 1) \
-    X(162, uncompress_file, "uncompress_file", 1) \
-    X(163, find_color, "find_color", 3) \
-    X(164, load_screen, "load_screen", 1) \
-    X(165, force_pal, "force_pal", 1)
+    X(0, signal, "signal", 2, any) \
+    X(1, key, "key", 1, own) \
+    X(2, load_pal, "load_pal", 1, any) \
+    X(3, load_fpg, "load_fpg", 1, any) \
+    X(4, start_scroll, "start_scroll", 6, any) \
+    X(5, stop_scroll, "stop_scroll", 1, any) \
+    X(6, out_region, "out_region", 2, own) \
+    X(7, graphic_info, "graphic_info", 3, own) \
+    X(8, collision, "collision", 1, own) \
+    X(9, get_id, "get_id", 1, own) \
+    X(10, get_distx, "get_distx", 2, own) \
+    X(11, get_disty, "get_disty", 2, own) \
+    X(12, get_angle, "get_angle", 1, own) \
+    X(13, get_dist, "get_dist", 1, own) \
+    X(14, fade, "fade", 4, own) \
+    X(15, load_fnt, "load_fnt", 1, any) \
+    X(16, write, "write", 5, own) \
+    X(17, write_int, "write_int", 5, own) \
+    X(18, delete_text, "delete_text", 1, own) \
+    X(19, move_text, "move_text", 3, own) \
+    X(20, unload_fpg, "unload_fpg", 1, any) \
+    X(21, rand, "rand", 2, own) \
+    X(22, define_region, "define_region", 5, own) \
+    X(23, xput, "xput", 8, own) \
+    X(24, put, "put", 4, own) \
+    X(25, put_screen, "put_screen", 2, any) \
+    X(26, map_xput, "map_xput", 8, own) \
+    X(27, map_put, "map_put", 5, own) \
+    X(28, put_pixel, "put_pixel", 3, own) \
+    X(29, get_pixel, "get_pixel", 2, own) \
+    X(30, map_put_pixel, "map_put_pixel", 5, own) \
+    X(31, map_get_pixel, "map_get_pixel", 4, own) \
+    X(32, get_point, "get_point", 5, any) \
+    X(33, clear_screen, "clear_screen", 0, any) \
+    X(34, save, "save", 3, any) \
+    X(35, load, "load", 2, any) \
+    X(36, set_mode, "set_mode", 1, any) \
+    X(37, load_pcm, "load_pcm/wav", 2, any) \
+    X(38, unload_pcm, "unload_pcm/wav", 1, any) \
+    X(39, sound, "sound", 3, own) \
+    X(40, stop_sound, "stop_sound", 1, own) \
+    X(41, change_sound, "change_sound", 3, own) \
+    X(42, set_fps, "set_fps", 2, own) \
+    X(43, start_fli, "start_fli", 3, any) \
+    X(44, frame_fli, "frame_fli", 0, any) \
+    X(45, end_fli, "end_fli", 0, any) \
+    X(46, reset_fli, "reset_fli", 0, any) \
+    X(47, system, "system", 1, any) \
+    X(48, refresh_scroll, "refresh_scroll", 1, any) \
+    X(49, fget_dist, "fget_dist", 4, own) \
+    X(50, fget_angle, "fget_angle", 4, own) \
+    X(51, play_cd, "play_cd", 2, any) \
+    X(52, stop_cd, "stop_cd", 0, any) \
+    X(53, is_playing_cd, "is_playing_cd", 0, any) \
+    X(54, start_mode7, "start_mode7", 6, any) \
+    X(55, stop_mode7, "stop_mode7", 1, any) \
+    X(56, advance, "advance", 1, own) \
+    X(57, abs, "abs", 1, own) \
+    X(58, fade_on, "fade_on", 0, own) \
+    X(59, fade_off, "fade_off", 0, own) \
+    X(60, rand_seed, "rand_seed", 1, own) \
+    X(61, sqrt, "sqrt", 1, own) \
+    X(62, pow, "pow", 2, own) \
+    X(63, map_block_copy, "map_block_copy", 9, any) \
+    X(64, move_scroll, "move_scroll", 1, any) \
+    X(65, near_angle, "near_angle", 3, own) \
+    X(66, let_me_alone, "let_me_alone", 0, any) \
+    X(67, exit, "exit", 2, any) \
+    X(68, roll_palette, "roll_palette", 3, any) \
+    X(69, get_real_point, "get_real_point", 3, any) \
+    X(70, get_joy_button, "get_joy_button", 1, own) \
+    X(71, get_joy_position, "get_joy_position", 1, own) \
+    X(72, convert_palette, "convert_palette", 3, any) \
+    X(73, load_map, "load_map/pcx", 1, any) \
+    X(74, reset_sound, "reset_sound", 0, any) \
+    X(75, unload_map, "unload_map/pcx", 1, any) \
+    X(76, unload_fnt, "unload_fnt", 1, any) \
+    X(77, set_volume, "set_volume", 0, any) \
+    X(78, set_color, "set_color", 4, own) \
+    X(79, net_join_game, "net_join_game", -1, any) \
+    X(80, net_get_games, "net_get_games", -1, any) \
+    X(81, stop_mode8, "stop_mode8", -1, any) \
+    X(82, x_advance, "x_advance", 2, own) \
+    X(83, char, "char", 1, own) \
+    X(84, path_find, "path_find", 8, any) \
+    X(85, path_line, "path_line", 5, any) \
+    X(86, path_free, "path_free", 5, any) \
+    X(87, new_map, "new_map", 5, any) \
+    X(88, load_wld, "load_wld", -1, any) \
+    X(89, start_mode8, "start_mode8", -1, any) \
+    X(90, go_to_flag, "go_to_flag", -1, any) \
+    X(91, set_sector_height, "set_sector_height", -1, any) \
+    X(92, get_sector_height, "get_sector_height", -1, any) \
+    X(93, set_point_m8, "set_point_m8", -1, any) \
+    X(94, get_point_m8, "get_point_m8", -1, any) \
+    X(95, set_fog, "set_fog", -1, any) \
+    X(96, set_sector_texture, "set_sector_texture", -1, any) \
+    X(97, get_sector_texture, "get_sector_texture", -1, any) \
+    X(98, set_wall_texture, "set_wall_texture", -1, any) \
+    X(99, get_wall_texture, "get_wall_texture", -1, any) \
+    X(100, set_env_color, "set_env_color", -1, any) \
+    X(101, strcpy, "strcpy", 2, any) \
+    X(102, strcat, "strcat", 2, any) \
+    X(103, strlen, "strlen", 1, own) \
+    X(104, strcmp, "strcmp", 2, own) \
+    X(105, strchr, "strchr", 2, own) \
+    X(106, strstr, "strstr", 2, own) \
+    X(107, strset, "strset", 2, any) \
+    X(108, strupr, "strupr", 1, any) \
+    X(109, strlwr, "strlwr", 1, any) \
+    X(110, strdel, "strdel", 3, any) \
+    X(111, screen_copy, "screen_copy", 7, any) \
+    X(112, sort, "sort", 6, any) \
+    X(113, load_song, "load_song", 2, any) \
+    X(114, unload_song, "unload_song", 1, any) \
+    X(115, song, "song", 1, any) \
+    X(116, stop_song, "stop_song", 0, any) \
+    X(117, set_song_pos, "set_song_pos", 1, any) \
+    X(118, get_song_pos, "get_song_pos", 0, any) \
+    X(119, get_song_line, "get_song_line", 0, any) \
+    X(120, is_playing_sound, "is_playing_sound", 1, own) \
+    X(121, is_playing_song, "is_playing_song", 0, any) \
+    X(122, fopen, "fopen", 2, any) \
+    X(123, fclose, "fclose", 1, any) \
+    X(124, fread, "fread", 3, any) \
+    X(125, fwrite, "fwrite", 3, any) \
+    X(126, fseek, "fseek", 3, any) \
+    X(127, ftell, "ftell", 1, any) \
+    X(128, filelength, "filelength", 1, any) \
+    X(129, flush, "flush", 0, any) \
+    X(130, get_dirinfo, "get_dirinfo", 2, any) \
+    X(131, get_fileinfo, "get_fileinfo", 1, any) \
+    X(132, getdrive, "getdrive", -1, any) \
+    X(133, setdrive, "setdrive", 1, any) \
+    X(134, chdir, "chdir", 1, any) \
+    X(135, mkdir, "mkdir", 1, any) \
+    X(136, remove, "remove", 1, any) \
+    X(137, disk_free, "disk_free", -1, any) \
+    X(138, memory_free, "memory_free", 0, any) \
+    X(139, ignore_error, "ignore_error", 1, any) \
+    X(140, save_pcx, "save_pcx", 3, any) \
+    X(141, sin, "sin", 1, own) \
+    X(142, cos, "cos", 1, own) \
+    X(143, tan, "tan", 1, own) \
+    X(144, asin, "asin", 1, own) \
+    X(145, acos, "acos", 1, own) \
+    X(146, atan, "atan", 1, own) \
+    X(147, atan2, "atan2", 2, own) \
+    X(148, draw, "draw", 8, own) \
+    X(149, delete_draw, "delete_draw", 1, own) \
+    X(150, move_draw, "move_draw", 7, own) \
+    X(151, save_map, "save_map", 3, any) \
+    X(152, write_in_map, "write_in_map", 3, any) \
+    X(153, calculate, "calculate", 1, any) \
+    X(154, itoa, "itoa", 1, any) \
+    X(155, change_channel, "change_channel", 3, own) \
+    X(156, malloc, "malloc", 1, any) \
+    X(157, free, "free", 1, any) \
+    X(158, encode, "encode", 3, any) \
+    X(159, encode_file, "encode_file", 2, any) \
+    X(160, decode_file, "decode_file", 2, any) \
+    X(161, compress_file, "compress_file", 1, any) \
+    X(162, uncompress_file, "uncompress_file", 1, any) \
+    X(163, find_color, "find_color", 3, own) \
+    X(164, load_screen, "load_screen", 1, any) \
+    X(165, force_pal, "force_pal", 1, any)

@@ -9,7 +9,7 @@
 
 namespace qor {
 
-#define QOR_BI_DECLARE(n, ident, name, args) void bi_##ident();
+#define QOR_BI_DECLARE(n, ident, name, args, ...) void bi_##ident();
 QOR_BUILTINS(QOR_BI_DECLARE)
 #undef QOR_BI_DECLARE
 

@@ -15,12 +15,21 @@ struct Entry {
 };
 
 const Entry kEntries[QOR_BUILTIN_COUNT] = {
-#define QOR_BI_ENTRY(n, ident, name, args) {bi_##ident, args},
+#define QOR_BI_ENTRY(n, ident, name, args, ...) {bi_##ident, args},
     QOR_BUILTINS(QOR_BI_ENTRY)
 #undef QOR_BI_ENTRY
 };
 
+constexpr bool writes_any_own = false;
+constexpr bool writes_any_any = true;
+
 }  // namespace
+
+const uint8_t builtin_writes_any[256] = {
+#define QOR_BI_WRITES(n, ident, name, args, writes) writes_any_##writes,
+    QOR_BUILTINS(QOR_BI_WRITES)
+#undef QOR_BI_WRITES
+};
 
 #ifdef QORVANE_FUZZING
 bool (*builtin_filter)(int number) = nullptr;

@@ -26,7 +26,7 @@ void not_available(int n) {
 
 }  // namespace
 
-#define QOR_BI_WEAK(n, ident, name, args) \
+#define QOR_BI_WEAK(n, ident, name, args, ...) \
     __attribute__((weak)) void bi_##ident() { not_available(n); }
 QOR_BUILTINS(QOR_BI_WEAK)
 #undef QOR_BI_WEAK

@@ -674,23 +674,29 @@ op_SKIP:
     ipl++;
     DISPATCH();
 
-    // Built-ins may write anywhere in memory.
-op_CALLB:
+    // A built-in that may write anywhere (a string copy, a file read, a
+    // signal) has the pick recheck every record; the others cannot change
+    // who runs next.
+op_CALLB: {
     CHARGE_BUILTIN();
     SYNC();
+    uint32_t number = uint32_t(M[ipl]) & 0xFFu;
     function();
-    ready_touch_all();
+    if (builtin_writes_any[number]) ready_touch_all();
     RELOAD();
     DISPATCH();
-op_CALLBD:
+}
+op_CALLBD: {
     CHARGE_BUILTIN();
     SYNC();
+    uint32_t number = uint32_t(M[ipl]) & 0xFFu;
     function();
-    ready_touch_all();
+    if (builtin_writes_any[number]) ready_touch_all();
     RELOAD();
     NEED(1);
     S--;
     DISPATCH();
+}
 op_IMPORT:
     SYNC();
     op_import();

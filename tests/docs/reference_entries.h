@@ -34,7 +34,7 @@ inline std::vector<Entry> expected_entries() {
     v.push_back({Kind::instruction, #name, code, ops, "| " #code " | `" #name "`"});
     QOR_OPCODES(REFDOC_OP)
 #undef REFDOC_OP
-#define REFDOC_BI(n, ident, shown, args) \
+#define REFDOC_BI(n, ident, shown, args, ...) \
     v.push_back({Kind::builtin, #ident, n, args, "### " #n " `" #ident "`"});
     QOR_BUILTINS(REFDOC_BI)
 #undef REFDOC_BI
