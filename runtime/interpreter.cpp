@@ -18,6 +18,7 @@
 #include "runtime/opcodes.h"
 #include "runtime/process_ops.h"
 #include "runtime/ready_queue.h"
+#include "runtime/scheduler.h"
 #include "runtime/strings.h"
 #include "runtime/watchdog.h"
 
@@ -280,7 +281,9 @@ op_PUSH:
         FUSED_FITS(4)) {
         uint32_t a = uint32_t(M[ipl]);
         uint32_t b = uint32_t(wrap_add(int32_t(idl), M[ipl + 2]));
-        if (a < LIM && b < LIM && a != uint64_t(ipl + 4)) {
+        // Both below LIM when their bitwise or is (a few pairs near the
+        // top fail it and take the single steps).
+        if ((a | b) < LIM && a != uint64_t(ipl + 4)) {
             FUSED_COUNT(4);
             int32_t v = M[b];
             int32_t r = wrap_add(M[a], v);
@@ -705,6 +708,27 @@ op_IMPORT:
 
     // Process structure: out of line, on the globals.
 op_CALLP:
+#ifndef QORVANE_PLAIN_INTERPRETER
+    // The call of a process or function, as op_callp makes it, without
+    // leaving the loop: the cases that could fault or stop (a bad entry,
+    // a full call stack, the watchdog's flag) take the general way.
+    {
+        uint32_t a = uint32_t(M[ipl]);
+        if (__builtin_expect(uint64_t(a) + 2u < LIM && S - P <= CALL_STACK_LIMIT &&
+                                 !watchdog_due.load(std::memory_order_relaxed),
+                             1)) {
+            SYNC();
+            op_at = AT();
+            int32_t x = int32_t(idl);
+            M[x + L_resume_ip] = int32_t(ipl) + 1;
+            int32_t n = new_call_record(x, int32_t(a));
+            id = n;
+            idl = uint32_t(n);
+            ipl = a;
+            DISPATCH();
+        }
+    }
+#endif
     SYNC();
     // Calls alone can run for ever too (a tree of nested calls).
     if (__builtin_expect(watchdog_due.load(std::memory_order_relaxed), 0)) watchdog_fire();
@@ -735,19 +759,53 @@ op_RET:
     DISPATCH();
 op_RETV:
     NEED(1);
+#ifndef QORVANE_PLAIN_INTERPRETER
+    // A function's return into the process that called it, as op_return
+    // makes it, without leaving the loop; other returns take the general way.
+    {
+        const int32_t* r = M + idl;
+        int64_t base = int64_t(r[L_param_cursor]) - r[L_param_count];
+        int32_t y = r[L_caller_id];
+        if (__builtin_expect(uint64_t(base) < uint64_t(PILA_SIZE) && (y & 1) && valid_words(y, iloc_len), 1)) {
+            int32_t v = *S;
+            S = P + base;
+            *S = v;
+            SYNC();
+            op_at = AT();
+            id = y;
+            remove_process(int32_t(idl));
+            idl = uint32_t(y);
+            uint32_t tgt = uint32_t(M[y + L_resume_ip]);
+            if (__builtin_expect(tgt >= LIM, 0)) { bad = int32_t(tgt); fault_at = AT(); goto bad_jump; }
+            ipl = tgt;
+            DISPATCH();
+        }
+    }
+#endif
     SYNC();
     if (!op_return(true)) return;
     RELOAD();
     DISPATCH();
-op_TYPE: {
-    uint32_t a = idl + L_type_code;
-    CHK(a);
-    M[a] = M[ipl++];
-    inicio_privadas = M[H_PUBLIC_COUNT];
-    DISPATCH();
-}
     // The running process's record is always a valid one: its words are
     // written without a check.
+op_TYPE:
+    M[idl + L_type_code] = M[ipl];
+    inicio_privadas = M[H_PUBLIC_COUNT];
+#ifndef QORVANE_PLAIN_INTERPRETER
+    // A function's entry, TYPE t; NOP (its mark); PARAMS k, in one step
+    // when the record's words it writes (offsets 2 to 6) are not these.
+    if (two_words(M + ipl + 1) == word_pair(OP_NOP, OP_PARAMS) && uint32_t(ipl - idl + 2) > 8u &&
+        FUSED_FITS(3)) {
+        FUSED_COUNT(3);
+        int32_t n = M[ipl + 3];
+        M[idl + L_param_count] = n;
+        M[idl + L_param_cursor] = wrap_add(wrap_sub(int32_t(S - P), n), 1);
+        ipl += 4;
+        DISPATCH();
+    }
+#endif
+    ipl++;
+    DISPATCH();
 op_PARAMS: {
     int32_t n = M[ipl++];
     M[idl + L_param_count] = n;

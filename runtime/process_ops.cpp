@@ -37,16 +37,6 @@ inline int32_t jump_target(int32_t a, int extra = 0) {
     return a;
 }
 
-// Both records are valid (the running process and a new slot); only the
-// sibling found through the parent's link needs a check.
-void link_as_youngest_child(int32_t parent, int32_t child) {
-    int32_t older = mem[parent + L_child_id];
-    mem[child + L_older_sibling] = older;
-    if (older != 0) rec(older, L_younger_sibling) = child;
-    mem[parent + L_child_id] = child;
-    mem[child + L_parent_id] = parent;
-}
-
 // A caller link (odd: a process to continue in) is a word the game can
 // write. The process it names becomes the running one, whose record words
 // the interpreter and the built-ins then use without a check, so the whole
@@ -77,16 +67,7 @@ void op_callp() {
     if (sp > CALL_STACK_LIMIT) exer(3);
     // The entry and the word two past it (the function mark) must be ours.
     jump_target(a, 2);
-    id2 = x;
-    procesos++;
-    int32_t n = find_free_slot(true);
-    std::memcpy(mem + n, mem + iloc, size_t(iloc_pub_len) * 4);
-    ready_touch(n);
-    mem[n + L_self_id] = n;
-    link_as_youngest_child(x, n);
-    mem[n + L_caller_id] = x;
-    // The caller's depth is a game-writable word: at INT_MAX it wraps.
-    if (mem[a + 2] == 0) mem[n + L_function_depth] = int32_t(uint32_t(mem[x + L_function_depth]) + 1u);
+    int32_t n = new_call_record(x, a);
     id = n;
     ip = a;
 }

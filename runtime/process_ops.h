@@ -2,9 +2,14 @@
 // the global machine state (`ip` at the first operand word).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "runtime/image_layout.h"
 #include "runtime/interpreter.h"
+#include "runtime/ready_queue.h"
+#include "runtime/record_words.h"
+#include "runtime/scheduler.h"
 
 namespace qor {
 
@@ -21,11 +26,39 @@ void op_sparam();
 void op_privdata();
 void op_import();
 
-// Instruction being executed, named in fault lines.
-extern int32_t op_at;
 
-// Word `off` of record `p`, checked against the game's memory: record
-// links are plain words the game can overwrite.
-inline int32_t& rec(int64_t p, int32_t off) { return checked_word(p + off, op_at); }
+// Both records are valid (the running process and a new slot); only the
+// sibling found through the parent's link needs a check.
+inline void link_as_youngest_child(int32_t parent, int32_t child) {
+    int32_t* const m = mem;
+    int32_t older = m[parent + L_child_id];
+    m[child + L_older_sibling] = older;
+    if (older != 0) {
+        // The link is game-writable: the word it leads to may be any
+        // record's status or priority, which the pick must hear about.
+        rec(older, L_younger_sibling) = child;
+        note_store(int64_t(older) + L_younger_sibling);
+    }
+    m[parent + L_child_id] = child;
+    m[child + L_parent_id] = parent;
+}
+
+// The record of a call from the running process `x` to the block at `a`
+// (whose entry and function mark are inside memory): a copy of the
+// template in the first free slot, linked as x's youngest child.
+__attribute__((always_inline)) inline int32_t new_call_record(int32_t x, int32_t a) {
+    int32_t* const m = mem;
+    id2 = x;
+    procesos++;
+    int32_t n = find_free_slot(true);
+    __builtin_memcpy(m + n, m + iloc, size_t(iloc_pub_len) * 4);
+    ready_touch(n);
+    m[n + L_self_id] = n;
+    link_as_youngest_child(x, n);
+    m[n + L_caller_id] = x;
+    // The caller's depth is a game-writable word: at INT_MAX it wraps.
+    if (m[a + 2] == 0) m[n + L_function_depth] = int32_t(uint32_t(m[x + L_function_depth]) + 1u);
+    return n;
+}
 
 }  // namespace qor

@@ -28,6 +28,8 @@ uint32_t ready_watch_lo = 0;
 uint32_t ready_watch_span = 0;
 bool ready_all_dirty = true;
 bool ready_reference_pick = false;
+ReadyPending ready_pending;
+int32_t ready_picked = 0;
 
 namespace {
 
@@ -46,17 +48,13 @@ size_t watch_bytes = 0;
 // Per slot: its key while it is ready, else 0 (no key is 0).
 std::vector<uint64_t> shadow;
 std::vector<uint8_t> pending_flag;
-std::vector<int32_t> pending;  // nslots entries; the first npending in use
-size_t npending = 0;
+std::vector<int32_t> pending;  // nslots entries; the first ready_pending.count in use
 std::vector<uint64_t> order;  // descending keys, from the frame start: the
 size_t order_n = 0;           // first order_n entries (nslots allocated)
 size_t cursor = 0;
 std::vector<uint64_t> late;   // max-heap of keys pushed during the frame
 int64_t high_slot = -1;       // no slot above it has been seen ready
-int32_t last_p = -1;          // the record last touched, and its slot
-int64_t last_k = 0;           // (forgotten when the layout changes)
-int32_t picked = 0;           // the record of the last pick, and its slot
-int64_t picked_slot = 0;
+int64_t picked_slot = 0;      // the slot of ready_picked
 
 std::vector<int32_t> picks;
 
@@ -71,7 +69,6 @@ void ensure_layout() {
     Layout now{mem, id_start, iloc_len, imem_max};
     if (now == layout && nslots > 0) return;
     layout = now;
-    last_p = -1;
     nslots = (iloc_len > 0 && imem_max > id_start) ? int64_t(imem_max - id_start) / iloc_len + 1 : 0;
     // Every slot's whole record lies inside the game's memory, so the
     // queue reads them without a check.
@@ -86,7 +83,7 @@ void ensure_layout() {
     shadow.assign(size_t(nslots), 0);
     pending_flag.assign(size_t(nslots), 0);
     pending.assign(size_t(nslots), 0);
-    npending = 0;
+    ready_pending = ReadyPending{id_start, iloc_len > 0 ? iloc_len : 1, nslots, pending_flag.data(), pending.data(), 0};
     order.assign(size_t(nslots), 0);
     order_n = 0;
     late.clear();
@@ -127,12 +124,12 @@ int64_t last_slot_to_read() {
 inline void mark_pending(int64_t k) {
     if (pending_flag[size_t(k)]) return;
     pending_flag[size_t(k)] = 1;
-    pending[npending++] = int32_t(k);
+    pending[size_t(ready_pending.count++)] = int32_t(k);
 }
 
 void forget_pending() {
-    for (size_t i = 0; i < npending; i++) pending_flag[size_t(pending[i])] = 0;
-    npending = 0;
+    for (int64_t i = 0; i < ready_pending.count; i++) pending_flag[size_t(pending[size_t(i)])] = 0;
+    ready_pending.count = 0;
 }
 
 void apply_changes() {
@@ -154,12 +151,12 @@ void apply_changes() {
         }
         return;
     }
-    for (size_t i = 0; i < npending; i++) {
-        int32_t k = pending[i];
+    for (int64_t i = 0; i < ready_pending.count; i++) {
+        int32_t k = pending[size_t(i)];
         pending_flag[size_t(k)] = 0;
         resync(k);
     }
-    npending = 0;
+    ready_pending.count = 0;
 }
 
 }  // namespace
@@ -170,9 +167,9 @@ bool ready_reset_watch(uint32_t words) {
     watch_bytes = 0;
     ready_watch = nullptr;
     layout = Layout{};
-    last_p = -1;
     nslots = 0;
-    picked = 0;
+    ready_pending = ReadyPending{};
+    ready_picked = 0;
     ready_watch_lo = ready_watch_span = 0;
     void* p = mmap(nullptr, words, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return false;
@@ -188,33 +185,14 @@ void ready_touch_word(uint32_t w) {
     if (k < nslots) mark_pending(k);
 }
 
-void ready_not_ready(int32_t p) {
-    if (p == picked && picked != 0) {
-        shadow[size_t(picked_slot)] = 0;
-        return;
-    }
-    ready_touch(p);
-}
+void ready_forget_picked() { shadow[size_t(picked_slot)] = 0; }
 
-void ready_touch(int32_t p) {
-    // Calls create and end processes in the same few slots over and over:
-    // the last slot found saves the division.
-    if (p == last_p) {
-        mark_pending(last_k);
-        return;
-    }
-    if (iloc_len <= 0 || nslots == 0) return;
-    int64_t r = int64_t(p) - id_start;
-    int64_t k = r / iloc_len;
+void ready_touch_odd(int32_t p) {
     // A link the game overwrote can name a word that is not the start of
     // a record: which slot's words changed is then unknown.
-    if (__builtin_expect(r < 0 || k * iloc_len != r || k >= nslots, 0)) {
-        ready_all_dirty = true;
-        return;
-    }
-    last_p = p;
-    last_k = k;
-    mark_pending(k);
+    if (ready_pending.slots == 0) return;
+    (void)p;
+    ready_all_dirty = true;
 }
 
 int32_t pick_by_scan() {
@@ -233,7 +211,7 @@ int32_t pick_by_scan() {
 void ready_rebuild() {
     if (ready_reference_pick) return;
     ensure_layout();
-    picked = 0;
+    ready_picked = 0;
     forget_pending();
     ready_all_dirty = false;
     late.clear();
@@ -263,7 +241,7 @@ void ready_rebuild() {
 
 int32_t ready_pick() {
     if (__builtin_expect(ready_reference_pick || nslots == 0, 0)) return pick_by_scan();
-    if (__builtin_expect(npending != 0 || ready_all_dirty, 0)) apply_changes();
+    if (__builtin_expect(ready_pending.count != 0 || ready_all_dirty, 0)) apply_changes();
     // The first live entry of the list: entries passed over are done for
     // this frame (a record that comes back is pushed on the heap).
     const uint64_t* o = order.data();
@@ -285,14 +263,14 @@ int32_t ready_pick() {
         }
         if (!late.empty() && late.front() > best) best = late.front();
     }
-    picked = 0;
+    ready_picked = 0;
     if (best == 0) return 0;
     int64_t k = slot_of_key(best);
     int32_t p = record_of(k);
     // A record above `id_end` made ready by a plain write: only records up
     // to `id_end` may run, and the scan knows which one comes next.
     if (p > id_end) return pick_by_scan();
-    picked = p;
+    ready_picked = p;
     picked_slot = k;
     return p;
 }

@@ -36,12 +36,48 @@ extern bool ready_all_dirty;
 // Tests and the differential check: pick by scanning every record.
 extern bool ready_reference_pick;
 
+// The slots waiting for a recheck at the next pick: a flag per slot and
+// the list of flagged ones. Inline, as every process call and return
+// names its record here.
+struct ReadyPending {
+    int64_t first = 0;  // the first record (id_start)
+    int64_t words = 1;  // words per record
+    int64_t slots = 0;  // records the queue follows
+    uint8_t* flag = nullptr;
+    int32_t* list = nullptr;
+    int64_t count = 0;
+};
+extern ReadyPending ready_pending;
+extern int32_t ready_picked;  // the record of the last pick, 0 when none
+
 void ready_touch_word(uint32_t w);  // word `w` (a watched one) was written
-void ready_touch(int32_t p);        // record `p`'s ready state may have changed
+void ready_touch_odd(int32_t p);    // ready_touch's rare cases
 inline void ready_touch_all() { ready_all_dirty = true; }
+
+// Record `p`'s ready state may have changed.
+inline void ready_touch(int32_t p) {
+    ReadyPending& q = ready_pending;
+    int64_t r = int64_t(p) - q.first;
+    int64_t k = r / q.words;
+    if (__builtin_expect(uint64_t(k) < uint64_t(q.slots) && k * q.words == r, 1)) {
+        if (!q.flag[k]) {
+            q.flag[k] = 1;
+            q.list[q.count++] = int32_t(k);
+        }
+        return;
+    }
+    ready_touch_odd(p);
+}
+
+void ready_forget_picked();
 // Record `p` has just stopped being ready (its done flag set, or freed):
 // the usual end of a run, so the process just picked costs no re-read.
-void ready_not_ready(int32_t p);
+inline void ready_not_ready(int32_t p) {
+    if (p == ready_picked && p != 0)
+        ready_forget_picked();
+    else
+        ready_touch(p);
+}
 
 // A store to word `w` (below `mem_limit`) by the running game.
 inline void note_store(int64_t w) {

@@ -90,64 +90,42 @@ void clear_stack_segments() {
     free_segments.clear();
 }
 
-int32_t find_free_slot(bool for_call) {
-    // When every record up to id_end is in use the scan cannot succeed.
-    bool all_used = for_call && procesos - 1 >= (id_end - id_start) / iloc_len + 1;
-    if (!all_used)
-        for (int32_t n = id_start; n <= id_end; n += iloc_len)
-            if (word(n, L_status) == ST_FREE) return n;
-    int32_t n = id_end + iloc_len;
-    if (n > imem_max - iloc_len) exer(2);
-    id_end = n;
-    if (for_call && n > id_max) id_max = n;
-    return n;
+int32_t find_free_slot_scan(bool for_call) {
+    for (int32_t n = id_start; n <= id_end; n += iloc_len)
+        if (word(n, L_status) == ST_FREE) return n;
+    return new_slot_past_end(for_call);
 }
 
-// `p` is always a record of ours; the words its links lead to are checked,
-// since the game can overwrite the links.
-void elimina_proceso(int32_t p) {
-    word(p, L_status) = ST_FREE;
-    ready_not_ready(p);
-    procesos--;
-    // A process removed while it waits for a function still holds its
-    // saved stack; nothing can resume it, so the segment goes with it.
-    free_stack_segment(word(p, L_saved_stack));
-    word(p, L_saved_stack) = 0;
+void elimina_proceso(int32_t p) { remove_process(p); }
 
-    int32_t a = word(p, L_parent_id);
-    if (a != 0) {
-        if (rec(a, L_child_id) == p) rec(a, L_child_id) = word(p, L_older_sibling);
-        if (word(p, L_function_depth) > 0 && rec(a, L_status) == ST_ASLEEP) {
-            rec(a, L_done_flag) = 0;
-            rec(a, L_status) = ST_ALIVE;
-            ready_touch(a);
-        }
+void adopt_orphans(int32_t child) {
+    // The children go to the init process. The walk is bounded: links are
+    // plain words the game can corrupt.
+    int32_t oldest = child;
+    int64_t steps = int64_t(imem_max) / iloc_len + 1;
+    for (;;) {
+        rec(oldest, L_parent_id) = id_init;
+        note_store(int64_t(oldest) + L_parent_id);
+        rec(oldest, L_caller_id) = 0;
+        note_store(int64_t(oldest) + L_caller_id);
+        int32_t next = rec(oldest, L_older_sibling);
+        if (next == 0 || --steps <= 0) break;
+        oldest = next;
     }
-    int32_t older = word(p, L_older_sibling), younger = word(p, L_younger_sibling);
-    if (older != 0) rec(older, L_younger_sibling) = younger;
-    if (younger != 0) rec(younger, L_older_sibling) = older;
+    int32_t k = rec(id_init, L_child_id);
+    if (k != 0) {
+        rec(oldest, L_older_sibling) = k;
+        note_store(int64_t(oldest) + L_older_sibling);
+        rec(k, L_younger_sibling) = oldest;
+        note_store(int64_t(k) + L_younger_sibling);
+    }
+    rec(id_init, L_child_id) = child;
+}
 
-    int32_t child = word(p, L_child_id);
-    if (child != 0) {
-        // The walk is bounded: links are plain words the game can corrupt.
-        int32_t oldest = child;
-        int64_t steps = int64_t(imem_max) / iloc_len + 1;
-        for (;;) {
-            rec(oldest, L_parent_id) = id_init;
-            rec(oldest, L_caller_id) = 0;
-            int32_t next = rec(oldest, L_older_sibling);
-            if (next == 0 || --steps <= 0) break;
-            oldest = next;
-        }
-        int32_t k = rec(id_init, L_child_id);
-        if (k != 0) {
-            rec(oldest, L_older_sibling) = k;
-            rec(k, L_younger_sibling) = oldest;
-        }
-        rec(id_init, L_child_id) = child;
-    }
-    if (word(id_end, L_status) == ST_FREE)
-        while (id_end > id_start && word(id_end, L_status) == ST_FREE) id_end -= iloc_len;
+void wake_caller(int32_t a) {
+    rec(a, L_done_flag) = 0;
+    rec(a, L_status) = ST_ALIVE;
+    ready_touch(a);
 }
 
 void reset_pacing() {

@@ -5,6 +5,13 @@
 
 #include <cstdint>
 
+#include "runtime/errors.h"
+#include "runtime/image_layout.h"
+#include "runtime/interpreter.h"
+#include "runtime/memory.h"
+#include "runtime/record_words.h"
+#include "runtime/ready_queue.h"
+
 namespace qor {
 
 extern int32_t id_init;   // init process: root of the tree, never runs
@@ -32,11 +39,25 @@ extern uint32_t oldticks;
 
 void mainloop();
 void frame_start();
-void elimina_proceso(int32_t p);
 
 // First free record for a new process, or a new one past `id_end`
 // (fatal stop 2 when none is left). `for_call` also raises `id_max`.
-int32_t find_free_slot(bool for_call);
+int32_t find_free_slot_scan(bool for_call);
+inline int32_t new_slot_past_end(bool for_call) {
+    int32_t n = id_end + iloc_len;
+    if (n > imem_max - iloc_len) exer(2);
+    id_end = n;
+    if (for_call && n > id_max) id_max = n;
+    return n;
+}
+inline int32_t find_free_slot(bool for_call) {
+    // When every record up to id_end is in use (a chain of calls, the
+    // usual case) the scan cannot succeed. id_end - id_start is a whole
+    // number of records.
+    if (for_call && int64_t(procesos - 1) * iloc_len >= int64_t(id_end) - id_start + iloc_len)
+        return new_slot_past_end(true);
+    return find_free_slot_scan(for_call);
+}
 
 // Saved stack segments. A handle is 0 (none) or an index into the
 // segment table plus one; handles read from a record are validated.
@@ -52,6 +73,54 @@ void release_stack_segment(int32_t handle);
 void clear_stack_segments();
 inline void free_stack_segment(int32_t handle) {
     if (handle != 0) release_stack_segment(handle);
+}
+
+// The rare parts of removing a process, out of line.
+void adopt_orphans(int32_t child);  // its children go to the init process
+void wake_caller(int32_t a);        // a caller asleep waiting for it wakes
+
+// Removes process `p`, a record of ours, from the tree. The words its
+// links lead to are checked (the game can overwrite the links), and a
+// write through a link that lands on a record's status, done flag or
+// priority is noted for the pick.
+void elimina_proceso(int32_t p);
+// The same, expanded where it is hot (a function's return).
+__attribute__((always_inline)) inline void remove_process(int32_t p) {
+    int32_t* const m = mem;
+    m[p + L_status] = ST_FREE;
+    ready_not_ready(p);
+    procesos--;
+    // A process removed while it waits for a function still holds its
+    // saved stack; nothing can resume it, so the segment goes with it.
+    if (int32_t saved = m[p + L_saved_stack]; __builtin_expect(saved != 0, 0)) {
+        release_stack_segment(saved);
+        m[p + L_saved_stack] = 0;
+    }
+    int32_t a = m[p + L_parent_id];
+    if (a != 0) {
+        int32_t& youngest = rec(a, L_child_id);
+        if (youngest == p) {
+            youngest = m[p + L_older_sibling];
+            note_store(int64_t(a) + L_child_id);
+        }
+        if (m[p + L_function_depth] > 0 && __builtin_expect(rec(a, L_status) == ST_ASLEEP, 0)) wake_caller(a);
+    }
+    int32_t older = m[p + L_older_sibling], younger = m[p + L_younger_sibling];
+    if (older != 0) {
+        rec(older, L_younger_sibling) = younger;
+        note_store(int64_t(older) + L_younger_sibling);
+    }
+    if (younger != 0) {
+        rec(younger, L_older_sibling) = older;
+        note_store(int64_t(younger) + L_older_sibling);
+    }
+    if (int32_t child = m[p + L_child_id]; __builtin_expect(child != 0, 0)) adopt_orphans(child);
+    // id_end drops below the records freed at the end.
+    if (int32_t e = id_end; m[e + L_status] == ST_FREE) {
+        const int32_t first = id_start, step = iloc_len;
+        while (e > first && m[e + L_status] == ST_FREE) e -= step;
+        id_end = e;
+    }
 }
 
 // Built-in 42.
