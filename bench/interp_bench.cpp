@@ -185,6 +185,11 @@ int main() {
             double dir = callgrind_ir(runtime("threaded") + " " + b) - callgrind_ir(runtime("threaded") + " " + a);
             std::printf("%8ld %12.1f\n", p, dir / (3.0 * double(p)));
         }
+        // The same with every process also calling a built-in (rand) that
+        // cannot change who runs next.
+        std::string a = assemble("swarm_builtin", 3, 2000), b = assemble("swarm_builtin", 6, 2000);
+        double dir = callgrind_ir(runtime("threaded") + " " + b) - callgrind_ir(runtime("threaded") + " " + a);
+        std::printf("%8ld %12.1f  (each process also calls rand)\n", 2000L, dir / (3.0 * 2000.0));
     }
     std::string cleanup = "rm -rf " + tmpdir;
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;
