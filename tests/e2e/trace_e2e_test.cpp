@@ -127,6 +127,18 @@ TEST(Trace, EveryInstructionAndBuiltinOfASmallGameWithItsLineMap) {
     e2e::RunResult r = t.run({});
     EXPECT_EQ(r.status, 26) << r.out << r.err;
     EXPECT_EQ(t.text(), kGameTrace);
+    // The reference's example lines are lines of this trace.
+    std::istringstream doc(e2e::read_file(QOR_REFERENCE));
+    bool in_section = false;
+    int shown = 0;
+    for (std::string line; std::getline(doc, line);) {
+        if (line.rfind("## ", 0) == 0) in_section = line == "## The trace";
+        if (in_section && std::regex_match(line, std::regex(R"(F\d+ .*)"))) {
+            shown++;
+            EXPECT_NE(std::string(kGameTrace).find(line + "\n"), std::string::npos) << line;
+        }
+    }
+    EXPECT_GE(shown, 3);
     // Nothing but the game's own files where it runs.
     EXPECT_EQ(e2e::list_dir(t.dir), (std::vector<std::string>{"game.qasm", "game.qor", "game.qor.map"}));
 }
