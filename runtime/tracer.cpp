@@ -1,5 +1,6 @@
 #include "runtime/tracer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -57,66 +58,109 @@ int32_t process_type(int32_t process, uint32_t code, int32_t at) {
     return valid_word(int64_t(process) + L_type_code) ? mem[process + L_type_code] : 0;
 }
 
-void write_prefix(int64_t frame, int32_t process, int32_t type, int32_t at) {
-    std::fprintf(out, "F%lld P%d ", static_cast<long long>(frame), process);
-    const char* name = have_map ? type_name(type) : nullptr;
-    if (name)
-        std::fprintf(out, "%s @%d ", name, at);
+// One line, put together by hand and written with one call: formatted
+// printing would cost several times what the traced instruction does.
+class Line {
+   public:
+    Line& text(const char* t) {
+        size_t k = std::min(std::strlen(t), sizeof buf_ - n_);
+        std::memcpy(buf_ + n_, t, k);
+        n_ += k;
+        return *this;
+    }
+    Line& ch(char c) {
+        if (n_ < sizeof buf_) buf_[n_++] = c;
+        return *this;
+    }
+    Line& number(int64_t v) {
+        char digits[24];
+        int k = 0;
+        uint64_t u = v < 0 ? 0 - uint64_t(v) : uint64_t(v);
+        do {
+            digits[k++] = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (v < 0) ch('-');
+        while (k) ch(digits[--k]);
+        return *this;
+    }
+    // Ends the line; a line too long for the buffer (absurd names) is cut.
+    void write() {
+        if (n_ == sizeof buf_) n_--;
+        buf_[n_++] = '\n';
+        std::fwrite(buf_, 1, n_, out);
+    }
+
+   private:
+    char buf_[4096];
+    size_t n_ = 0;
+};
+
+void prefix(Line& l, int64_t frame, int32_t process, int32_t type, int32_t at) {
+    l.ch('F').number(frame).text(" P").number(process).ch(' ');
+    if (const char* name = have_map ? type_name(type) : nullptr)
+        l.text(name);
     else
-        std::fprintf(out, "%d @%d ", type, at);
+        l.number(type);
+    l.text(" @").number(at).ch(' ');
     CodePlace place = have_map ? code_place(at) : CodePlace{};
     if (place.source)
-        std::fprintf(out, "%s:%ld ", place.source, place.line);
+        l.text(place.source).ch(':').number(place.line).ch(' ');
     else
-        std::fputs("- ", out);
+        l.text("- ");
 }
 
-void write_instruction(uint32_t word, int32_t at) {
+void instruction(Line& l, uint32_t word, int32_t at) {
     const OpcodeInfo& info = opcode_info(word);
     if (!info.name) {
         // Codes without an instruction run as one-word no-ops.
-        std::fprintf(out, ".word %d", int32_t(word));
+        l.text(".word ").number(int32_t(word));
         return;
     }
-    std::fputs(info.name, out);
+    l.text(info.name);
     uint32_t code = word & 0xFFu;
     for (int k = 1; k <= info.operands; k++) {
-        std::fputs(k == 1 ? " " : ", ", out);
+        l.text(k == 1 ? " " : ", ");
         if (!readable(int64_t(at) + k)) {
-            std::fputs("?", out);
+            l.ch('?');
             continue;
         }
         int32_t v = mem[at + k];
         const char* builtin = (code == OP_CALLB || code == OP_CALLBD) ? builtin_info(v).name : nullptr;
         if (builtin)
-            std::fputs(builtin, out);
+            l.text(builtin);
         else
-            std::fprintf(out, "%d", v);
+            l.number(v);
     }
 }
 
-void write_stack(int32_t depth) {
-    std::fprintf(out, " ; [%d]", depth);
+void stack(Line& l, int32_t depth) {
+    l.text(" ; [").number(depth).ch(']');
     int32_t first = depth - SHOWN_VALUES + 1;
     if (first > 1) {
-        std::fputs(" ..", out);
+        l.text(" ..");
     } else {
         first = 1;
     }
-    for (int32_t i = first; i <= depth && i < PILA_SIZE; i++) std::fprintf(out, " %d", pila[i]);
-    std::fputc('\n', out);
+    for (int32_t i = first; i <= depth && i < PILA_SIZE; i++) l.ch(' ').number(pila[i]);
 }
 
 // The call line: "name(a, b) -> result".
 void write_call(bool returned) {
     const PendingCall& c = pending;
-    write_prefix(c.frame, c.process, c.type, c.at);
-    std::fprintf(out, "%s(", builtin_info(c.number).name);
-    for (int i = 0; i < c.args; i++) std::fprintf(out, i ? ", %d" : "%d", c.values[i]);
+    Line l;
+    prefix(l, c.frame, c.process, c.type, c.at);
+    l.text(builtin_info(c.number).name).ch('(');
+    for (int i = 0; i < c.args; i++) {
+        if (i) l.text(", ");
+        l.number(c.values[i]);
+    }
+    l.text(") -> ");
     if (returned)
-        std::fprintf(out, ") -> %d\n", pila[c.result_slot]);
+        l.number(pila[c.result_slot]);
     else
-        std::fputs(") -> no return\n", out);
+        l.text("no return");
+    l.write();
 }
 
 // A built-in about to be called by the instruction at `at`: its arguments
@@ -129,8 +173,9 @@ void note_call(int64_t frame, int32_t process, int32_t type, int32_t at, int32_t
     if (!info.name) return;  // an unknown number: nothing is called
     if (info.args < 0) {
         // Entries without effect are not called and touch no value.
-        write_prefix(frame, process, type, at);
-        std::fprintf(out, "%s(?) -> -\n", info.name);
+        Line l;
+        prefix(l, frame, process, type, at);
+        l.text(info.name).text("(?) -> -").write();
         return;
     }
     // A call the stack cannot hold faults before it is made; the fault
@@ -169,9 +214,11 @@ void trace_step(int32_t at, int32_t depth, int32_t process) {
     uint32_t word = uint32_t(mem[at]);
     int32_t type = process_type(process, word, at);
     if (filter.type >= 0 && type != filter.type) return;
-    write_prefix(frame_count, process, type, at);
-    write_instruction(word, at);
-    write_stack(depth);
+    Line l;
+    prefix(l, frame_count, process, type, at);
+    instruction(l, word, at);
+    stack(l, depth);
+    l.write();
     uint32_t code = word & 0xFFu;
     if (code == OP_CALLB || code == OP_CALLBD) note_call(frame_count, process, type, at, depth);
 }
