@@ -13,6 +13,7 @@
 #include "runtime/loader.h"
 #include "runtime/messages.h"
 #include "runtime/source_map.h"
+#include "runtime/tracer.h"
 #include "video/video.h"
 
 namespace qor {
@@ -26,6 +27,8 @@ int32_t nomitidos = 0;
 void (*qor_exit_handler)(int status) = nullptr;
 
 void qor_exit(int status) {
+    // The trace first: whatever happens on the way out, it is complete.
+    finish_trace();
     if (qor_exit_handler) qor_exit_handler(status);
     write_exit_shot();
     rvmode();

@@ -24,11 +24,22 @@
 
 namespace qor {
 
+#ifdef QORVANE_TRACING_INTERPRETER
+// The traced build (runtime/interpreter_traced.cpp): the reference loop
+// below, under its own name, telling the tracer of every instruction. It
+// always dispatches through the table and counts nothing.
+#define QORVANE_PLAIN_INTERPRETER
+#define nucleo_exec nucleo_exec_traced
+#undef QORVANE_SWITCH_DISPATCH
+#undef QORVANE_COUNT_INSTRUCTIONS
+#endif
 #ifdef QORVANE_PLAIN_INTERPRETER
 // The reference build of this file (tests/runtime/interpreter_plain.cpp):
 // the same loop under another name, without the fused sequences; the
 // globals and fault helpers come from the shipped build.
+#ifndef nucleo_exec
 #define nucleo_exec nucleo_exec_plain
+#endif
 #else
 void (*nucleo_exec_run)() = nucleo_exec;
 
@@ -181,6 +192,13 @@ void nucleo_exec() {
 #define FUSED_FITS(n) true
 #define FUSED_COUNT(n) ((void)0)
 #endif
+#ifdef QORVANE_TRACING_INTERPRETER
+// The tracer sees each instruction before it runs, with the stack as the
+// instruction finds it.
+#define TRACE_STEP() trace_step(int32_t(ipl), int32_t(S - P), int32_t(idl))
+#else
+#define TRACE_STEP() ((void)0)
+#endif
 #ifdef QORVANE_SWITCH_DISPATCH
     // One central switch, for comparison in the benchmarks.
 #define DISPATCH() goto dispatch
@@ -188,6 +206,7 @@ void nucleo_exec() {
 #define DISPATCH() \
     do {           \
         COUNT();   \
+        TRACE_STEP(); \
         goto* table[uint32_t(M[ipl++]) & 0xFFu]; \
     } while (0)
 #endif

@@ -25,8 +25,9 @@ extern int32_t procesos;
 // yields or ends.
 void nucleo_exec();
 
-// What the frame cycle runs: `nucleo_exec`, or the differential check's
-// plain reference (the same loop, nothing fused).
+// What the frame cycle runs: `nucleo_exec`, the traced loop while a trace
+// is written (runtime/tracer.h), or the differential check's plain
+// reference (the same loop, nothing fused).
 extern void (*nucleo_exec_run)();
 
 #ifdef QORVANE_FUZZING

@@ -22,6 +22,7 @@
 #include "runtime/source_map.h"
 #include "runtime/startup.h"
 #include "runtime/test_controls.h"
+#include "runtime/trace_settings.h"
 #include "video/video.h"
 
 namespace qor {
@@ -40,7 +41,7 @@ const char* const USAGE =
     "arguments reach the game, the file's own name first. A runtime with a\n"
     "game appended to it (qorbundle) passes every argument to the game.\n"
     "Environment: QORVANE_SPLASH_MS, QORVANE_CLOCK=virtual, QORVANE_MAX_FRAMES,\n"
-    "QORVANE_SHOT, QORVANE_EVENTS; see docs/reference.md.\n";
+    "QORVANE_SHOT, QORVANE_EVENTS, QORVANE_TRACE; see docs/reference.md.\n";
 
 // The system's own lines go to standard output; what follows them for the
 // person at the command line goes to standard error, after them.
@@ -169,6 +170,7 @@ int qor_main(int argc, char** argv) {
             qor_exit(26);
         }
     }
+    read_trace_settings();
     std::remove(DEBUG_LOG);
     if (!getcwd(qorpath, sizeof qorpath)) qorpath[0] = '\0';
 
@@ -289,6 +291,7 @@ int qor_main(int argc, char** argv) {
         std::printf("Error: Needs a QOR executable to load.\n");
         qor_exit(26);
     }
+    start_trace();
     kbdInit();
     open_joystick();
     interprete();

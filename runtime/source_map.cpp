@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,9 @@ bool parse_map(const std::string& text, SourceMap& map) {
         if (std::sscanf(rec.c_str(), "block %lld %lld %15s %n", &a, &b, kind, &used) == 3 && size_t(used) < rec.size())
             map.blocks.push_back({a, b, kind, rec.substr(size_t(used))});
     }
+    // Searched by halves: blocks in address order (qorasm writes them so).
+    std::stable_sort(map.blocks.begin(), map.blocks.end(),
+                     [](const Range& x, const Range& y) { return x.first < y.first; });
     return !first;
 }
 
@@ -147,29 +151,65 @@ void note_program_source(const char* path, bool bundled, long start, long bytes)
     source_map = SourceMap{};
 }
 
-bool describe_code_address(int64_t address, char* out, size_t size) {
-    if (size > 0) out[0] = '\0';
+namespace {
+
+// The block and the line record that cover `address`; either may be null.
+void look_up(int64_t address, const Range*& block, const Line*& line) {
     if (!source_map.tried) load_map();
     const SourceMap& m = source_map;
-    const Range* block = nullptr;
-    for (const Range& r : m.blocks)
-        if (address >= r.first && address < r.end) block = &r;
+    block = nullptr;
+    line = nullptr;
+    auto b = std::upper_bound(m.blocks.begin(), m.blocks.end(), address,
+                              [](int64_t a, const Range& r) { return a < r.first; });
+    if (b != m.blocks.begin() && address < std::prev(b)->end) block = &*std::prev(b);
     // Without blocks (a map of the raw form) any address from the first
     // line on is taken; with them, only addresses inside a block.
-    const Line* line = nullptr;
     if (block || (m.blocks.empty() && !m.lines.empty())) {
-        for (const Line& l : m.lines) {
-            if (l.address > address) break;
-            line = &l;
-        }
+        auto l = std::upper_bound(m.lines.begin(), m.lines.end(), address,
+                                  [](int64_t a, const Line& r) { return a < r.address; });
+        if (l != m.lines.begin()) line = &*std::prev(l);
     }
+}
+
+}  // namespace
+
+bool describe_code_address(int64_t address, char* out, size_t size) {
+    if (size > 0) out[0] = '\0';
+    const Range* block;
+    const Line* line;
+    look_up(address, block, line);
     if (!block && !line) return false;
     std::string text = " [";
-    if (line) text += m.source + ":" + std::to_string(line->line);
+    if (line) text += source_map.source + ":" + std::to_string(line->line);
     if (block) text += std::string(line ? ", " : "") + block->kind + " " + block->name;
     text += "]";
     std::snprintf(out, size, "%s", text.c_str());
     return true;
+}
+
+bool source_map_present() {
+    if (!source_map.tried) load_map();
+    return !source_map.blocks.empty() || !source_map.lines.empty();
+}
+
+CodePlace code_place(int64_t address) {
+    const Range* block;
+    const Line* line;
+    look_up(address, block, line);
+    CodePlace p;
+    if (line) {
+        p.source = source_map.source.c_str();
+        p.line = line->line;
+    }
+    if (block) p.block = block->name.c_str();
+    return p;
+}
+
+std::vector<CodeBlock> code_blocks() {
+    if (!source_map.tried) load_map();
+    std::vector<CodeBlock> out;
+    for (const Range& r : source_map.blocks) out.push_back({r.first, r.end, r.kind.c_str(), r.name.c_str()});
+    return out;
 }
 
 }  // namespace qor

@@ -2,11 +2,13 @@
 // file qorasm writes beside it, PROGRAM.map, or the copy a bundle carries
 // at the end of its program part), run-time error and fault lines end
 // with " [file:line, process name]". The map is read once, when the first
-// such line is printed: nothing of it touches the running game.
+// such line is printed (or at start-up, when a trace is asked for):
+// nothing of it touches the running game.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace qor {
 
@@ -24,5 +26,25 @@ void note_program_source(const char* path, bool bundled, long start, long bytes)
 // true; false, with `out` empty, when there is no map or it does not
 // cover the address.
 bool describe_code_address(int64_t address, char* out, size_t size);
+
+// The same look-ups, for the tracer, which asks for every instruction it
+// writes. Reads the map now when it has not been read; false when the
+// program has no usable map. The pointers below stay valid from then on.
+bool source_map_present();
+
+struct CodePlace {
+    const char* source = nullptr;  // the map's source file, when `line` is known
+    long line = 0;                 // 0: no source line covers the address
+    const char* block = nullptr;   // name of the block that holds it, or nullptr
+};
+CodePlace code_place(int64_t address);
+
+struct CodeBlock {
+    int64_t first, end;  // words first..end-1
+    const char* kind;    // "program", "process" or "function"
+    const char* name;
+};
+// The map's blocks in address order (none without a map).
+std::vector<CodeBlock> code_blocks();
 
 }  // namespace qor

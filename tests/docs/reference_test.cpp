@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -182,6 +183,35 @@ TEST(Reference, KeyCodesAreTheOnesTheRuntimeUses) {
             documented[(*it)[1]] = std::stoi(cells[0]);
     }
     EXPECT_EQ(documented, runtime_code);
+}
+
+// The runtime's own variables are read by name from string literals in its
+// sources: each has its row in the table, and each row is one it reads.
+TEST(Reference, EnvironmentTableListsTheVariablesTheRuntimeReads) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::path(QOR_REFERENCE).parent_path().parent_path();
+    const std::regex literal(R"re("(QORVANE_[A-Z0-9_]+)")re");
+    std::set<std::string> read;
+    for (const char* dir : {"runtime", "library", "graphics", "render", "video", "collision", "pathfind", "sound",
+                            "files", "input"}) {
+        std::error_code ec;
+        for (fs::directory_iterator it(root / dir, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string ext = it->path().extension().string();
+            if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+            std::ifstream in(it->path());
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (std::sregex_iterator m(text.begin(), text.end(), literal), none; m != none; ++m) read.insert((*m)[1]);
+        }
+    }
+    ASSERT_GT(read.size(), 5u);
+    std::set<std::string> documented;
+    const std::regex name("^`(QORVANE_[A-Z0-9_]+)");
+    for (const std::string& row : section("## Environment variables")) {
+        std::vector<std::string> cells = split_cells(row);
+        std::smatch m;
+        if (!cells.empty() && std::regex_search(cells[0], m, name)) documented.insert(m[1]);
+    }
+    EXPECT_EQ(documented, read);
 }
 
 }  // namespace

@@ -309,9 +309,9 @@ Code random_program(Choices& choices) {
     return g.c;
 }
 
-RunOutcome run_outcome(const Code& code, int frames, bool reference) {
+RunOutcome run_outcome(const Code& code, int frames, bool reference, void (*loop)()) {
     ready_reference_pick = reference;
-    nucleo_exec_run = reference ? nucleo_exec_plain : nucleo_exec;
+    nucleo_exec_run = reference ? nucleo_exec_plain : loop ? loop : nucleo_exec;
     // Saved-stack handles are numbered by the segment table, which
     // outlives a run: both runs start with an empty one.
     clear_stack_segments();

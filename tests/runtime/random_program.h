@@ -44,7 +44,8 @@ struct RunOutcome {
 
 // Loads `code` and runs up to `frames` frames; `reference` selects the
 // plain reference machine (the pick by a scan of every record, the
-// interpreter without fused sequences).
-RunOutcome run_outcome(const Code& code, int frames, bool reference);
+// interpreter without fused sequences). `loop`, when given, is the fetch
+// loop the shipped machine runs instead of its own.
+RunOutcome run_outcome(const Code& code, int frames, bool reference, void (*loop)() = nullptr);
 
 }  // namespace qortest
