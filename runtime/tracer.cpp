@@ -24,7 +24,7 @@ constexpr size_t BUFFER_BYTES = 1 << 20;
 
 constexpr int largest_argument_count() {
     int most = 0;
-#define QOR_BI_MOST(n, ident, name, args) most = (args) > most ? (args) : most;
+#define QOR_BI_MOST(n, ident, name, args, ...) most = (args) > most ? (args) : most;
     QOR_BUILTINS(QOR_BI_MOST)
 #undef QOR_BI_MOST
     return most;
