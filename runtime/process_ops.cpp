@@ -116,6 +116,10 @@ bool op_frame(bool with_percent, int32_t percent) {
         int32_t y = mem[x + L_caller_id];
         if ((y & 1) == 0) {
             id = y;
+            // The top of the chain is the process the frame cycle picked,
+            // unless the game rewrote a caller link: a record called in
+            // this run then stays ready without the pick having heard.
+            if (x != ide) ready_touch(x);
             if (!with_percent) {
                 mem[ide + L_done_flag] = 1;
                 ready_not_ready(ide);
@@ -133,8 +137,10 @@ bool op_frame(bool with_percent, int32_t percent) {
             return true;
         }
         // x is a function: its caller y sleeps until it returns, keeping
-        // its stack segment (whose top slot receives the result).
+        // its stack segment (whose top slot receives the result). x itself
+        // stays ready: the pick hears of it here (its call did not tell it).
         mem[x + L_caller_id] = y + 1;
+        ready_touch(x);
         int32_t first = stack_index(int64_t(rec(y, L_param_cursor)) - rec(y, L_param_count));
         if (first > sp) interp_fault("A process record holds a value-stack position out of range", op_at);
         rec(y, L_saved_stack) = save_stack_segment(first, sp);

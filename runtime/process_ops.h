@@ -43,6 +43,42 @@ inline void link_as_youngest_child(int32_t parent, int32_t child) {
     m[child + L_parent_id] = parent;
 }
 
+// Copies `n` words, `from` and `to` apart: every call copies the local
+// template into its new record. Up to 64 words (the usual templates) it
+// is a jump into a run of 16-byte moves, the last one overlapping, with
+// no loop and no library call.
+__attribute__((always_inline)) inline void copy_template_words(int32_t* to, const int32_t* from, int32_t n) {
+    if (__builtin_expect(n < 4 || n > 64, 0)) {
+        __builtin_memcpy(to, from, size_t(n > 0 ? n : 0) * 4);
+        return;
+    }
+    __builtin_memcpy(to + n - 4, from + n - 4, 16);
+#define QOR_COPY_CHUNK(k) \
+    case k + 1:           \
+        __builtin_memcpy(to + 4 * k, from + 4 * k, 16); \
+        [[fallthrough]];
+    switch (uint32_t(n - 1) >> 2) {  // whole chunks before the last four words
+        QOR_COPY_CHUNK(14)
+        QOR_COPY_CHUNK(13)
+        QOR_COPY_CHUNK(12)
+        QOR_COPY_CHUNK(11)
+        QOR_COPY_CHUNK(10)
+        QOR_COPY_CHUNK(9)
+        QOR_COPY_CHUNK(8)
+        QOR_COPY_CHUNK(7)
+        QOR_COPY_CHUNK(6)
+        QOR_COPY_CHUNK(5)
+        QOR_COPY_CHUNK(4)
+        QOR_COPY_CHUNK(3)
+        QOR_COPY_CHUNK(2)
+        QOR_COPY_CHUNK(1)
+        QOR_COPY_CHUNK(0)
+        default:
+            break;
+    }
+#undef QOR_COPY_CHUNK
+}
+
 // The record of a call from the running process `x` to the block at `a`
 // (whose entry and function mark are inside memory): a copy of the
 // template in the first free slot, linked as x's youngest child.
@@ -51,8 +87,11 @@ __attribute__((always_inline)) inline int32_t new_call_record(int32_t x, int32_t
     id2 = x;
     procesos++;
     int32_t n = find_free_slot(true);
-    __builtin_memcpy(m + n, m + iloc, size_t(iloc_pub_len) * 4);
-    ready_touch(n);
+    copy_template_words(m + n, m + iloc, iloc_pub_len);
+    // No notice to the pick here: the new process runs at once, and the
+    // pick is next consulted only after it has ended (its removal tells
+    // the pick) or yielded (op_frame tells it of every record in the chain
+    // that stays ready).
     m[n + L_self_id] = n;
     link_as_youngest_child(x, n);
     m[n + L_caller_id] = x;
