@@ -116,7 +116,8 @@ __attribute__((always_inline)) inline void remove_process(int32_t p) {
     }
     if (int32_t child = m[p + L_child_id]; __builtin_expect(child != 0, 0)) adopt_orphans(child);
     // id_end drops below the records freed at the end.
-    if (int32_t e = id_end; m[e + L_status] == ST_FREE) {
+    // (A function's return usually frees the last record itself.)
+    if (int32_t e = id_end; e == p || m[e + L_status] == ST_FREE) {
         const int32_t first = id_start, step = iloc_len;
         while (e > first && m[e + L_status] == ST_FREE) e -= step;
         id_end = e;

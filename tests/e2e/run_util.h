@@ -39,4 +39,17 @@ std::string picture_game(int fps = 0);
 RunResult run_game(const std::string& qor, const std::vector<std::string>& args = {},
                    std::vector<std::pair<std::string, std::string>> env = {}, const std::string& cwd = "");
 
+// Frame 1 ends normally; in frame 2 the process never yields again. Before
+// spinning it leaves the file "spinning" behind, so a test knows when the
+// endless loop runs (the jump back is on source line 7).
+inline constexpr const char* kRunawayProgram = R"(program main
+    FRAME
+    PUSH "spinning"
+    PUSH "w"
+    CALLBD fopen
+.spin:
+    JMP .spin
+end
+)";
+
 }  // namespace e2e

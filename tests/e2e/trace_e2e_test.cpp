@@ -300,17 +300,7 @@ TEST(Trace, IsCompleteOnEveryWayOut) {
 }
 
 TEST(Trace, IsCompleteWhenASignalEndsTheGame) {
-    // Spins in frame 2 after leaving a file behind, so the test knows when
-    // the loop runs.
-    Traced t("signal", R"(program main
-    FRAME
-    PUSH "spinning"
-    PUSH "w"
-    CALLBD fopen
-.spin:
-    JMP .spin
-end
-)");
+    Traced t("signal", e2e::kRunawayProgram);
     ASSERT_FALSE(t.qor.empty());
     pid_t pid = fork();
     if (pid == 0) {

@@ -16,19 +16,6 @@
 
 namespace {
 
-// Frame 1 ends normally; in frame 2 the process never yields again. Before
-// spinning it leaves a file behind, so a test knows when to send a signal.
-const char* kRunaway = R"(
-program main
-    FRAME
-    PUSH "spinning"
-    PUSH "w"
-    CALLBD fopen
-.spin:
-    JMP .spin
-end
-)";
-
 void expect_frame_dump(const std::string& path) {
     std::string bytes = e2e::read_file(path);
     pcxtest::Image img;
@@ -55,7 +42,7 @@ class ScriptedQuit : public ::testing::TestWithParam<Request> {};
 TEST_P(ScriptedQuit, EndsTheRunawayGame) {
     const Request& q = GetParam();
     std::string dir = e2e::fresh_dir(std::string("watchdog_") + q.name);
-    std::string qor = e2e::assemble(dir, "runaway", kRunaway);
+    std::string qor = e2e::assemble(dir, "runaway", e2e::kRunawayProgram);
     ASSERT_FALSE(qor.empty());
     ASSERT_TRUE(e2e::write_file(dir + "/events.txt", q.events));
     e2e::RunResult r = e2e::run_game(
@@ -109,7 +96,7 @@ class SignalledQuit : public ::testing::TestWithParam<int> {};
 TEST_P(SignalledQuit, EndsTheRunawayGame) {
     int sig = GetParam();
     std::string dir = e2e::fresh_dir("watchdog_signal_" + std::to_string(sig));
-    std::string qor = e2e::assemble(dir, "runaway", kRunaway);
+    std::string qor = e2e::assemble(dir, "runaway", e2e::kRunawayProgram);
     ASSERT_FALSE(qor.empty());
     pid_t pid = spawn_game(qor, dir);
     ASSERT_GT(pid, 0);
