@@ -170,6 +170,27 @@ TEST_P(MidFrameOrder, OwnPriorityChangeTakesEffectWhenTheProcessRunsAgain) {
     EXPECT_EQ(log[1], (Order{2, 3, 20, 1}));
 }
 
+TEST_P(MidFrameOrder, WritesThroughARewrittenLinkReachThePick) {
+    // From frame 2 on, 2 points its own youngest-child link at the word
+    // two below the priority of 5, then calls 6: linking the new record as
+    // the youngest child writes its id (a large number) through that link
+    // into 5's priority, so 5 runs next, before 3 and 4 (priority 5).
+    Code c;
+    main_process(c, {3, 4, 5, 2});
+    plain_process(c, 3, 5);
+    plain_process(c, 4, 5);
+    plain_process(c, 5, 1);
+    plain_process(c, 6, 0);
+    actor_process(c, 2, 10, [](Code& a) {
+        a.op(OP_PUSHLADDR, {L_child_id}).op(OP_PUSHG, {IDS + 5});
+        a.op(OP_ADDI, {L_priority - L_younger_sibling}).op(OP_ASSIGNPOP);
+        a.op_to(OP_CALLP, "p6").op(OP_POP);
+    });
+    load_machine(c);
+    std::vector<Order> log = run_logged(3);
+    EXPECT_EQ(log[1], (Order{2, 6, 5, 3, 4, 1}));
+}
+
 TEST_P(MidFrameOrder, StatusesAndDoneFlagsWrittenMidFrame) {
     struct Case {
         const char* what;
