@@ -187,12 +187,10 @@ void ready_touch_word(uint32_t w) {
 
 void ready_forget_picked() { shadow[size_t(picked_slot)] = 0; }
 
-void ready_touch_odd(int32_t p) {
-    // A link the game overwrote can name a word that is not the start of
-    // a record: which slot's words changed is then unknown.
-    if (ready_pending.slots == 0) return;
-    (void)p;
-    ready_all_dirty = true;
+void ready_touch_odd() {
+    // Which slot's words changed is unknown; no table yet means nothing to
+    // recheck.
+    if (ready_pending.slots != 0) ready_all_dirty = true;
 }
 
 int32_t pick_by_scan() {

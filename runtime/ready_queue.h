@@ -51,7 +51,9 @@ extern ReadyPending ready_pending;
 extern int32_t ready_picked;  // the record of the last pick, 0 when none
 
 void ready_touch_word(uint32_t w);  // word `w` (a watched one) was written
-void ready_touch_odd(int32_t p);    // ready_touch's rare cases
+// ready_touch given a word that is not the start of a record the queue
+// follows (a link the game overwrote): every record is rechecked.
+void ready_touch_odd();
 inline void ready_touch_all() { ready_all_dirty = true; }
 
 // Record `p`'s ready state may have changed.
@@ -66,7 +68,7 @@ inline void ready_touch(int32_t p) {
         }
         return;
     }
-    ready_touch_odd(p);
+    ready_touch_odd();
 }
 
 void ready_forget_picked();
