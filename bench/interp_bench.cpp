@@ -178,12 +178,20 @@ int main() {
         // The frame cycle's cost per process per frame with P processes
         // that each add 1 to a global and yield (frames 3 and 6 differ by
         // three frames; creating the processes drops out).
-        std::printf("\nFrame cycle, host instructions (Ir) per process per frame:\n%8s %12s\n", "processes",
-                    "Ir/process");
-        for (long p : {100L, 1000L, 2000L, 5000L, 10000L}) {
+        // The second column leaves out the frame's own work (composition
+        // and presentation, measured with one process), which a few
+        // processes share and many hardly notice.
+        auto frame_ir = [](long p) {
             std::string a = assemble("swarm", 3, p), b = assemble("swarm", 6, p);
-            double dir = callgrind_ir(runtime("threaded") + " " + b) - callgrind_ir(runtime("threaded") + " " + a);
-            std::printf("%8ld %12.1f\n", p, dir / (3.0 * double(p)));
+            return (callgrind_ir(runtime("threaded") + " " + b) - callgrind_ir(runtime("threaded") + " " + a)) / 3.0;
+        };
+        double fixed = frame_ir(1);
+        std::printf("\nFrame cycle, host instructions (Ir) per process per frame (the frame's own work: %.0f):\n"
+                    "%8s %12s %22s\n",
+                    fixed, "processes", "Ir/process", "without the frame's own");
+        for (long p : {100L, 1000L, 2000L, 5000L, 10000L}) {
+            double f = frame_ir(p);
+            std::printf("%8ld %12.1f %22.1f\n", p, f / double(p), (f - fixed) / double(p - 1));
         }
         // The same with every process also calling a built-in (rand) that
         // cannot change who runs next.
