@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/fuzz/fuzz_bytes.h"
 #include "graphics/colour_tables.h"
 #include "graphics/graphic_store.h"
 #include "render/render.h"
@@ -17,19 +18,8 @@ using namespace qor;
 
 namespace {
 
-struct Reader {
-    const uint8_t* p;
-    size_t n;
-    uint32_t u(int bytes) {
-        uint32_t v = 0;
-        for (int i = 0; i < bytes; i++) v = v << 8 | (n ? (n--, *p++) : 0);
-        return v;
-    }
-    // Mostly small values, sometimes anything.
-    int32_t coordinate() {
-        uint32_t kind = u(1);
-        return kind < 200 ? int32_t(int16_t(u(2))) % 300 : int32_t(u(4));
-    }
+struct Reader : FuzzBytes {
+    int32_t coordinate() { return mostly_small(200, 300); }
 };
 
 }  // namespace

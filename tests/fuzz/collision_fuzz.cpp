@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/fuzz/fuzz_bytes.h"
 #include "graphics/colour_tables.h"
 #include "graphics/graphic_store.h"
 #include "library/builtins.h"
@@ -22,18 +23,8 @@ using namespace qor;
 
 namespace {
 
-struct Reader {
-    const uint8_t* p;
-    size_t n;
-    uint32_t u(int bytes) {
-        uint32_t v = 0;
-        for (int i = 0; i < bytes; i++) v = v << 8 | (n ? (n--, *p++) : 0);
-        return v;
-    }
-    int32_t coordinate() {
-        uint32_t kind = u(1);
-        return kind < 220 ? int32_t(int16_t(u(2))) % 400 : int32_t(u(4));
-    }
+struct Reader : FuzzBytes {
+    int32_t coordinate() { return mostly_small(220, 400); }
     int32_t scale() {
         uint32_t kind = u(1);
         return kind < 100 ? 100 : kind < 230 ? int32_t(u(2) % 600) : int32_t(u(4));

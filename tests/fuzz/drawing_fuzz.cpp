@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/fuzz/fuzz_bytes.h"
 #include "graphics/colour_tables.h"
 #include "library/builtins.h"
 #include "render/drawings.h"
@@ -22,14 +23,7 @@ using namespace qor;
 
 namespace {
 
-struct Reader {
-    const uint8_t* p;
-    size_t n;
-    uint32_t u(int bytes) {
-        uint32_t v = 0;
-        for (int i = 0; i < bytes; i++) v = v << 8 | (n ? (n--, *p++) : 0);
-        return v;
-    }
+struct Reader : FuzzBytes {
     int32_t coordinate() {
         uint32_t kind = u(1);
         if (kind < 180) return int32_t(int16_t(u(2))) % 200;

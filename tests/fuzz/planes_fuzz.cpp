@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "tests/fuzz/fuzz_bytes.h"
 #include "graphics/colour_tables.h"
 #include "graphics/graphic_store.h"
 #include "library/builtins.h"
@@ -30,19 +31,8 @@ namespace {
 
 constexpr int32_t P = 30001, LEN = 40, PROCESSES = 4;
 
-struct Reader {
-    const uint8_t* p;
-    size_t n;
-    uint32_t u(int bytes) {
-        uint32_t v = 0;
-        for (int i = 0; i < bytes; i++) v = v << 8 | (n ? (n--, *p++) : 0);
-        return v;
-    }
-    // Mostly small values, sometimes anything.
-    int32_t value(int32_t small) {
-        uint32_t kind = u(1);
-        return kind < 200 ? int32_t(int16_t(u(2))) % small : int32_t(u(4));
-    }
+struct Reader : FuzzBytes {
+    int32_t value(int32_t small) { return mostly_small(200, small); }
 };
 
 uint8_t* add_graph(int32_t code, int32_t w, int32_t h, Reader& in) {
