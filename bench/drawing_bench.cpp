@@ -20,6 +20,7 @@
 #include <SDL_gfxPrimitives.h>
 #endif
 
+#include "bench/bench_support.h"
 #include "graphics/colour_tables.h"
 #include "render/drawings.h"
 #include "render/render.h"
@@ -42,12 +43,7 @@ void setup() {
     static bool done = false;
     if (done) return;
     done = true;
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) std::abort();
-    if (!allocate_memory(1 << 20) || !alloc_colour_tables()) std::abort();
-    vga_an = SW;
-    vga_al = SH;
-    if (!alloc_screen_buffers()) std::abort();
+    headless_screen(1 << 20, SW, SH);
     SDL_Color colours[256];
     for (int i = 0; i < 256; i++) colours[i] = {Uint8(i), Uint8(255 - i), Uint8(i * 3), 0};
     sdl_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SW, SH, 8, 0, 0, 0, 0);
@@ -172,10 +168,4 @@ int instruction_runs(int n) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--ir") == 0) return instruction_runs(std::atoi(argv[2]));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_main(argc, argv, instruction_runs); }

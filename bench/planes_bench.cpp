@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "graphics/colour_tables.h"
 #include "graphics/graphic_store.h"
 #include "library/builtins.h"
@@ -81,12 +82,7 @@ void setup() {
     static bool done = false;
     if (done) return;
     done = true;
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) std::abort();
-    if (!allocate_memory(1 << 21) || !alloc_colour_tables()) std::abort();
-    vga_an = SW;
-    vga_al = SH;
-    if (!alloc_screen_buffers()) std::abort();
+    headless_screen(1 << 21, SW, SH);
     init_regions();
     clear_graphics_tables();
     init_sin_cos();
@@ -282,9 +278,4 @@ int instruction_runs(int n) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--ir") == 0) return instruction_runs(std::atoi(argv[2]));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return bench_main(argc, argv, instruction_runs); }

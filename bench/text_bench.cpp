@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "graphics/colour_tables.h"
 #include "graphics/fonts.h"
 #include "graphics/graphic_store.h"
@@ -58,12 +59,8 @@ void setup() {
     static bool done = false;
     if (done) return;
     done = true;
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) std::abort();
-    if (!allocate_memory(1 << 21) || !alloc_colour_tables()) std::abort();
-    vga_an = SW;
-    vga_al = SH;
-    if (!alloc_screen_buffers()) std::abort();
+    headless_screen(1 << 21, SW, SH);
+    if (TTF_Init() != 0) std::abort();
     init_regions();
     clear_graphics_tables();
     clear_font_table();
