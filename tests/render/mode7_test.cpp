@@ -2,9 +2,9 @@
 // worked example of the projection, processes standing on the floor seen
 // from four directions, distance order, angle tables, and the built-ins
 // with their errors.
-#include <array>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 
 #include "library/builtins.h"
 #include "library/maths.h"
@@ -50,16 +50,8 @@ class Mode7 : public RenderTest {
         init_sin_cos();
         aim_at(screen, {0, 0, SW, SH});
         init_regions();
-        saved_ = {id_start, id_end, iloc_len};
-        iloc_len = LEN;
-        id_start = P;
-        id_end = P + (PROCESSES - 1) * LEN;
-        for (int i = 0; i < PROCESSES; i++) {
-            int32_t p = rec(i);
-            std::memset(mem + p, 0, FIXED_LOCAL_WORDS * sizeof(int32_t));
-            mem[p + L_self_id] = p;
-            mem[p + L_scale] = 100;
-        }
+        table_.emplace(P, LEN, PROCESSES);
+        for (int i = 0; i < PROCESSES; i++) mem[rec(i) + L_scale] = 100;
         mem[cam + L_status] = ST_ALIVE;
         std::memset(mem + G_m7, 0, 70 * sizeof(int32_t));
         for (auto& m : im7) m = {};
@@ -68,9 +60,7 @@ class Mode7 : public RenderTest {
     void TearDown() override {
         for (auto& m : im7) m = {};
         for (auto& m : m7_plane) m = {};
-        id_start = saved_[0];
-        id_end = saved_[1];
-        iloc_len = saved_[2];
+        table_.reset();
         RenderTest::TearDown();
     }
     static int32_t rec(int i) { return P + i * LEN; }
@@ -99,7 +89,7 @@ class Mode7 : public RenderTest {
     }
 
    private:
-    std::array<int32_t, 3> saved_{};
+    std::optional<BlankProcessTable> table_;
 };
 
 // ---- The floor ----

@@ -20,7 +20,9 @@
 #include "render/render.h"
 #include "runtime/errors.h"
 #include "runtime/interpreter.h"
+#include "runtime/image_layout.h"
 #include "runtime/memory.h"
+#include "runtime/scheduler.h"
 #include "video/video.h"
 #include "tests/runtime/expect_error.h"
 
@@ -28,6 +30,33 @@ namespace rendertest {
 
 using namespace qor;
 
+
+// `count` blank process records of `len` words from word `first`, in place
+// of the machine's process table (id_start, id_end, iloc_len), which comes
+// back when this goes. Each record's fixed words are 0 but its own id.
+class BlankProcessTable {
+   public:
+    BlankProcessTable(int32_t first, int32_t len, int32_t count)
+        : id_start_(qor::id_start), id_end_(qor::id_end), iloc_len_(qor::iloc_len) {
+        qor::iloc_len = len;
+        qor::id_start = first;
+        qor::id_end = first + (count - 1) * len;
+        for (int32_t p = first; p <= qor::id_end; p += len) {
+            std::memset(qor::mem + p, 0, qor::FIXED_LOCAL_WORDS * sizeof(int32_t));
+            qor::mem[p + qor::L_self_id] = p;
+        }
+    }
+    ~BlankProcessTable() {
+        qor::id_start = id_start_;
+        qor::id_end = id_end_;
+        qor::iloc_len = iloc_len_;
+    }
+    BlankProcessTable(const BlankProcessTable&) = delete;
+    BlankProcessTable& operator=(const BlankProcessTable&) = delete;
+
+   private:
+    int32_t id_start_, id_end_, iloc_len_;
+};
 
 // A graph as the test sees it: pixels row-major and the reference point.
 struct Pic {

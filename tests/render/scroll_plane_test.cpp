@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 
 #include "library/builtins.h"
 #include "render/plane_coords.h"
@@ -52,15 +53,8 @@ class ScrollPlanes : public RenderTest {
         RenderTest::SetUp();
         aim_at(screen, {0, 0, SW, SH});
         init_regions();
-        saved_ = {id_start, id_end, iloc_len, snum, ide};
-        iloc_len = LEN;
-        id_start = P;
-        id_end = P + (PROCESSES - 1) * LEN;
-        for (int i = 0; i < PROCESSES; i++) {
-            int32_t p = rec(i);
-            std::memset(mem + p, 0, FIXED_LOCAL_WORDS * sizeof(int32_t));
-            mem[p + L_self_id] = p;
-        }
+        saved_ = {snum, ide};
+        table_.emplace(P, LEN, PROCESSES);
         std::memset(mem + G_scroll, 0, 100 * sizeof(int32_t));
         for (auto& s : iscroll) s = {};
         ide = 0;
@@ -69,11 +63,9 @@ class ScrollPlanes : public RenderTest {
         for (int n = 0; n < PLANE_COUNT; n++)
             if (iscroll[n].on) call(B_STOP_SCROLL, bi_stop_scroll, {n});
         for (auto& s : iscroll) s = {};
-        id_start = saved_[0];
-        id_end = saved_[1];
-        iloc_len = saved_[2];
-        snum = saved_[3];
-        ide = saved_[4];
+        table_.reset();
+        snum = saved_[0];
+        ide = saved_[1];
         RenderTest::TearDown();
     }
 
@@ -110,7 +102,8 @@ class ScrollPlanes : public RenderTest {
     }
 
    private:
-    std::array<int32_t, 5> saved_{};
+    std::array<int32_t, 2> saved_{};
+    std::optional<BlankProcessTable> table_;
 };
 
 // ---- The invariant: incremental moves give the picture a redraw gives ----
