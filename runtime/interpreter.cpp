@@ -728,19 +728,26 @@ op_IMPORT:
     // Process structure: out of line, on the globals.
 op_CALLP:
 #ifndef QORVANE_PLAIN_INTERPRETER
-    // The call of a process or function, as op_callp makes it, without
-    // leaving the loop: the cases that could fault or stop (a bad entry,
-    // a full call stack, the watchdog's flag) take the general way.
+    // The usual call, as op_callp makes it, without leaving the loop:
+    // every record up to id_end is in use (a chain of calls), so the new
+    // record goes right past the end. Any other case (a free record to
+    // find, memory or the call stack full, a bad entry, the watchdog's
+    // flag) takes the general way.
     {
         uint32_t a = uint32_t(M[ipl]);
+        const int32_t step = iloc_len;
+        const int32_t n = id_end + step;
         if (__builtin_expect(uint64_t(a) + 2u < LIM && S - P <= CALL_STACK_LIMIT &&
-                                 !watchdog_due.load(std::memory_order_relaxed),
+                                 !watchdog_due.load(std::memory_order_relaxed) && records_all_in_use(procesos) &&
+                                 n <= imem_max - step,
                              1)) {
-            SYNC();
-            op_at = AT();
             int32_t x = int32_t(idl);
             M[x + L_resume_ip] = int32_t(ipl) + 1;
-            int32_t n = new_call_record(x, int32_t(a));
+            id2 = x;
+            procesos++;
+            id_end = n;
+            if (n > id_max) id_max = n;
+            fill_call_record(x, n, int32_t(a), AT());
             id = n;
             idl = uint32_t(n);
             ipl = a;
@@ -785,11 +792,14 @@ op_RETV:
         const int32_t* r = M + idl;
         int64_t base = int64_t(r[L_param_cursor]) - r[L_param_count];
         int32_t y = r[L_caller_id];
-        if (__builtin_expect(uint64_t(base) < uint64_t(PILA_SIZE) && (y & 1) && valid_words(y, iloc_len), 1)) {
+        if (__builtin_expect(uint64_t(base) < uint64_t(PILA_SIZE) && (y & 1) &&
+                                 uint64_t(uint32_t(y)) + uint32_t(iloc_len) <= LIM,
+                             1)) {
             int32_t v = *S;
             S = P + base;
             *S = v;
-            SYNC();
+            // The globals ip and sp are left behind: everything that reads
+            // them from here on starts with a SYNC.
             op_at = AT();
             id = y;
             remove_process(int32_t(idl));
@@ -818,8 +828,23 @@ op_TYPE:
         FUSED_COUNT(3);
         int32_t n = M[ipl + 3];
         M[idl + L_param_count] = n;
-        M[idl + L_param_cursor] = wrap_add(wrap_sub(int32_t(S - P), n), 1);
+        int32_t* const cursor_word = M + idl + L_param_cursor;
+        int32_t cursor = wrap_add(wrap_sub(int32_t(S - P), n), 1);
+        *cursor_word = cursor;
         ipl += 4;
+        // The parameters' PARAML x that follow, each a step of this loop
+        // with the cursor in a register (its word is still written after
+        // each one: the code may lie there). A parameter that would fault
+        // is left to the single instruction, which stops there.
+        while (M[ipl] == OP_PARAML && FUSED_FITS(2)) {
+            uint32_t a = idl + uint32_t(M[ipl + 1]);
+            if (uint32_t(cursor) >= uint32_t(PILA_SIZE) || a >= LIM) break;
+            FUSED_COUNT(2);
+            M[a] = P[cursor];
+            WATCH(a);
+            *cursor_word = ++cursor;
+            ipl += 2;
+        }
         DISPATCH();
     }
 #endif

@@ -84,7 +84,7 @@ void op_clone() {
     mem[n + L_self_id] = n;
     mem[n + L_resume_ip] = op_at + 2;
     mem[n + L_caller_id] = 0;
-    link_as_youngest_child(x, n);
+    link_as_youngest_child(x, n, op_at);
     mem[n + L_younger_sibling] = 0;
     mem[n + L_child_id] = 0;
     ip = a;

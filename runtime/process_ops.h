@@ -28,15 +28,16 @@ void op_import();
 
 
 // Both records are valid (the running process and a new slot); only the
-// sibling found through the parent's link needs a check.
-inline void link_as_youngest_child(int32_t parent, int32_t child) {
+// sibling found through the parent's link needs a check, which names the
+// instruction at word `at` when it fails.
+inline void link_as_youngest_child(int32_t parent, int32_t child, int32_t at) {
     int32_t* const m = mem;
     int32_t older = m[parent + L_child_id];
     m[child + L_older_sibling] = older;
     if (older != 0) {
         // The link is game-writable: the word it leads to may be any
         // record's status or priority, which the pick must hear about.
-        rec(older, L_younger_sibling) = child;
+        checked_word(int64_t(older) + L_younger_sibling, at) = child;
         note_store(int64_t(older) + L_younger_sibling);
     }
     m[parent + L_child_id] = child;
@@ -48,7 +49,7 @@ inline void link_as_youngest_child(int32_t parent, int32_t child) {
 // is a jump into a run of 16-byte moves, the last one overlapping, with
 // no loop and no library call.
 __attribute__((always_inline)) inline void copy_template_words(int32_t* to, const int32_t* from, int32_t n) {
-    if (__builtin_expect(n < 4 || n > 64, 0)) {
+    if (__builtin_expect(uint32_t(n - 4) > 60u, 0)) {  // n < 4 or n > 64
         __builtin_memcpy(to, from, size_t(n > 0 ? n : 0) * 4);
         return;
     }
@@ -73,30 +74,37 @@ __attribute__((always_inline)) inline void copy_template_words(int32_t* to, cons
         QOR_COPY_CHUNK(2)
         QOR_COPY_CHUNK(1)
         QOR_COPY_CHUNK(0)
-        default:
+        case 0:  // four words: the last move alone
             break;
+        default:
+            __builtin_unreachable();  // 4 <= n <= 64: the index is 0 to 15
     }
 #undef QOR_COPY_CHUNK
 }
 
-// The record of a call from the running process `x` to the block at `a`
-// (whose entry and function mark are inside memory): a copy of the
-// template in the first free slot, linked as x's youngest child.
-__attribute__((always_inline)) inline int32_t new_call_record(int32_t x, int32_t a) {
+// Fills slot `n` as the record of a call from the running process `x` to
+// the block at `a` (whose entry and function mark are inside memory): a
+// copy of the template, linked as x's youngest child. `at` is the CALLP.
+__attribute__((always_inline)) inline void fill_call_record(int32_t x, int32_t n, int32_t a, int32_t at) {
     int32_t* const m = mem;
-    id2 = x;
-    procesos++;
-    int32_t n = find_free_slot(true);
     copy_template_words(m + n, m + iloc, iloc_pub_len);
     // No notice to the pick here: the new process runs at once, and the
     // pick is next consulted only after it has ended (its removal tells
     // the pick) or yielded (op_frame tells it of every record in the chain
     // that stays ready).
     m[n + L_self_id] = n;
-    link_as_youngest_child(x, n);
+    link_as_youngest_child(x, n, at);
     m[n + L_caller_id] = x;
     // The caller's depth is a game-writable word: at INT_MAX it wraps.
     if (m[a + 2] == 0) m[n + L_function_depth] = int32_t(uint32_t(m[x + L_function_depth]) + 1u);
+}
+
+// A call's new record in the first free slot (fatal stop 2 when none).
+inline int32_t new_call_record(int32_t x, int32_t a) {
+    id2 = x;
+    procesos++;
+    int32_t n = find_free_slot(true);
+    fill_call_record(x, n, a, op_at);
     return n;
 }
 

@@ -83,7 +83,12 @@ void ensure_layout() {
     shadow.assign(size_t(nslots), 0);
     pending_flag.assign(size_t(nslots), 0);
     pending.assign(size_t(nslots), 0);
-    ready_pending = ReadyPending{id_start, iloc_len > 0 ? iloc_len : 1, nslots, pending_flag.data(), pending.data(), 0};
+    ready_pending = ReadyPending{};
+    ready_pending.first = id_start;
+    ready_set_divisor(ready_pending, iloc_len > 0 ? iloc_len : 1);
+    ready_pending.slots = nslots;
+    ready_pending.flag = pending_flag.data();
+    ready_pending.list = pending.data();
     order.assign(size_t(nslots), 0);
     order_n = 0;
     late.clear();
@@ -160,6 +165,17 @@ void apply_changes() {
 }
 
 }  // namespace
+
+void ready_set_divisor(ReadyPending& q, int64_t words) {
+    q.words = words;
+    q.shift = __builtin_ctzll(uint64_t(words));
+    uint64_t odd = uint64_t(words) >> q.shift;
+    // Newton's iteration: each step doubles the bits of the inverse that
+    // are right (odd * odd == 1 mod 8 to start with).
+    uint64_t inv = odd;
+    for (int i = 0; i < 5; i++) inv *= 2 - odd * inv;
+    q.inverse = inv;
+}
 
 bool ready_reset_watch(uint32_t words) {
     if (watch) munmap(watch, watch_bytes);

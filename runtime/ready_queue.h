@@ -43,6 +43,10 @@ struct ReadyPending {
     int64_t first = 0;  // the first record (id_start)
     int64_t words = 1;  // words per record
     int64_t slots = 0;  // records the queue follows
+    // Division by `words` as a multiply: words = odd << shift and `inverse`
+    // is odd's inverse modulo 2^64 (see slot_of_record).
+    uint64_t inverse = 1;
+    int shift = 0;
     uint8_t* flag = nullptr;
     int32_t* list = nullptr;
     int64_t count = 0;
@@ -56,12 +60,23 @@ void ready_touch_word(uint32_t w);  // word `w` (a watched one) was written
 void ready_touch_odd();
 inline void ready_touch_all() { ready_all_dirty = true; }
 
+// The slot of record `p`, or a number >= q.slots when `p` is not the
+// start of a slot. Exact division by multiplying with the inverse of the
+// odd part and rotating out the power of two: a multiple of `words` comes
+// out as its quotient, anything else (a remainder, a negative distance)
+// as a value above every slot. No division on every call and return.
+inline uint64_t slot_of_record(const ReadyPending& q, int32_t p) {
+    uint64_t r = uint64_t(int64_t(p) - q.first) * q.inverse;
+    return q.shift ? (r >> q.shift) | (r << (64 - q.shift)) : r;
+}
+// Sets words, inverse and shift for records of `words` words (> 0).
+void ready_set_divisor(ReadyPending& q, int64_t words);
+
 // Record `p`'s ready state may have changed.
 inline void ready_touch(int32_t p) {
     ReadyPending& q = ready_pending;
-    int64_t r = int64_t(p) - q.first;
-    int64_t k = r / q.words;
-    if (__builtin_expect(uint64_t(k) < uint64_t(q.slots) && k * q.words == r, 1)) {
+    uint64_t k = slot_of_record(q, p);
+    if (__builtin_expect(k < uint64_t(q.slots), 1)) {
         if (!q.flag[k]) {
             q.flag[k] = 1;
             q.list[q.count++] = int32_t(k);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/image_layout.h"
 #include "runtime/interpreter.h"
 
 namespace qor {
@@ -14,5 +15,11 @@ extern int32_t op_at;
 
 // Word `off` of record `p`, checked against the game's memory.
 inline int32_t& rec(int64_t p, int32_t off) { return checked_word(p + off, op_at); }
+
+// All the named words of a record at `p` lie inside the game's memory, so
+// one check stands for the checks of every word it reaches.
+inline bool named_words_inside(int32_t p) {
+    return uint64_t(uint32_t(p)) + uint64_t(FIXED_LOCAL_WORDS) <= uint64_t(mem_limit);
+}
 
 }  // namespace qor

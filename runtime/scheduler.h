@@ -50,12 +50,16 @@ inline int32_t new_slot_past_end(bool for_call) {
     if (for_call && n > id_max) id_max = n;
     return n;
 }
+// By the count of `live` processes (the init process not counted), every
+// record from id_start to id_end is in use: a slot scan cannot succeed.
+// id_end - id_start is a whole number of records.
+inline bool records_all_in_use(int32_t live) {
+    return int64_t(live) * iloc_len >= int64_t(id_end) - id_start + iloc_len;
+}
 inline int32_t find_free_slot(bool for_call) {
-    // When every record up to id_end is in use (a chain of calls, the
-    // usual case) the scan cannot succeed. id_end - id_start is a whole
-    // number of records.
-    if (for_call && int64_t(procesos - 1) * iloc_len >= int64_t(id_end) - id_start + iloc_len)
-        return new_slot_past_end(true);
+    // Calls skip the scan when it cannot succeed (a chain of calls, the
+    // usual case); `procesos` already counts the new process.
+    if (for_call && records_all_in_use(procesos - 1)) return new_slot_past_end(true);
     return find_free_slot_scan(for_call);
 }
 
@@ -79,6 +83,20 @@ inline void free_stack_segment(int32_t handle) {
 void adopt_orphans(int32_t child);  // its children go to the init process
 void wake_caller(int32_t a);        // a caller asleep waiting for it wakes
 
+// The parent's side of removing `p`: its youngest-child link moves on,
+// and a caller asleep waiting for this function wakes. `word(q, off)`
+// reaches the parent's words.
+template <typename Word>
+__attribute__((always_inline)) inline void unlink_from_parent(int32_t p, int32_t a, Word word) {
+    int32_t* const m = mem;
+    int32_t& youngest = word(a, L_child_id);
+    if (youngest == p) {
+        youngest = m[p + L_older_sibling];
+        note_store(int64_t(a) + L_child_id);
+    }
+    if (m[p + L_function_depth] > 0 && __builtin_expect(word(a, L_status) == ST_ASLEEP, 0)) wake_caller(a);
+}
+
 // Removes process `p`, a record of ours, from the tree. The words its
 // links lead to are checked (the game can overwrite the links), and a
 // write through a link that lands on a record's status, done flag or
@@ -96,14 +114,13 @@ __attribute__((always_inline)) inline void remove_process(int32_t p) {
         release_stack_segment(saved);
         m[p + L_saved_stack] = 0;
     }
-    int32_t a = m[p + L_parent_id];
-    if (a != 0) {
-        int32_t& youngest = rec(a, L_child_id);
-        if (youngest == p) {
-            youngest = m[p + L_older_sibling];
-            note_store(int64_t(a) + L_child_id);
-        }
-        if (m[p + L_function_depth] > 0 && __builtin_expect(rec(a, L_status) == ST_ASLEEP, 0)) wake_caller(a);
+    if (int32_t a = m[p + L_parent_id]; a != 0) {
+        // One check for the parent's words (a caller, the usual parent, is
+        // always whole); a link the game bent elsewhere is checked word by word.
+        if (__builtin_expect(named_words_inside(a), 1))
+            unlink_from_parent(p, a, [m](int64_t q, int32_t off) -> int32_t& { return m[q + off]; });
+        else
+            unlink_from_parent(p, a, rec);
     }
     int32_t older = m[p + L_older_sibling], younger = m[p + L_younger_sibling];
     if (older != 0) {

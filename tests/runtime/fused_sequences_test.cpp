@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,48 @@ TEST(FusedSequences, AStoreThatRewritesTheSequenceIsFollowed) {
         EXPECT_EQ(fast, plain);
         EXPECT_EQ(fast[pop], OP_FRAME);
         EXPECT_EQ(fast[G], 0);  // the frame ended at the rewritten word
+    }
+}
+
+// A function's entry takes its parameters in the same step as TYPE; NOP;
+// PARAMS. Main calls f(1, 20, 30), which stores what it took in G..G+2
+// and the record's parameter cursor in G+3 (1 is also the code of PUSH).
+Code entry_with_parameters() {
+    Code c;
+    c.entry("main", 1, 0);
+    c.op(OP_PUSH, {OP_PUSH}).op(OP_PUSH, {20}).op(OP_PUSH, {30}).op_to(OP_CALLP, "f");
+    c.label("loop").op(OP_FRAME).op_to(OP_JMP, "loop");
+    c.entry("f", 2, 3, true);
+    c.label("p1").op(OP_PARAML, {LOCAL}).label("p2").op(OP_PARAML, {LOCAL + 1}).label("p3").op(OP_PARAML, {LOCAL + 2});
+    for (int32_t i = 0; i < 3; i++) c.op(OP_PUSH, {G + i}).op(OP_PUSHL, {LOCAL + i}).op(OP_ASSIGNPOP);
+    c.op(OP_PUSH, {G + 3}).op(OP_PUSHL, {L_param_cursor}).op(OP_ASSIGNPOP);
+    return c.op(OP_PUSH, {0}).op(OP_RETV);
+}
+
+TEST(FusedSequences, AFunctionEntryTakesItsParametersLikeTheSingleSteps) {
+    Code c = entry_with_parameters();
+    // The called function's record: the first free one after main's.
+    auto callee = [] { return id_start + iloc_len; };
+    struct Case {
+        const char* what;
+        const char* operand;  // the PARAML whose operand is rewritten
+        std::function<int32_t()> target;  // the word its store lands on
+        std::vector<int32_t> expect;  // G..G+3 afterwards
+    } cases[] = {
+        {"plain", "p1", [&] { return callee() + LOCAL; }, {1, 20, 30, 4}},
+        // The second parameter lands on the cursor word itself: the step
+        // after it overwrites that word with the next position anyway.
+        {"onto the cursor", "p2", [&] { return callee() + L_param_cursor; }, {1, 0, 30, 4}},
+        // The first parameter lands on the next PARAML's opcode word, which
+        // becomes PUSH: the single steps push its operand, and the last
+        // PARAML takes the second parameter.
+        {"onto the next instruction", "p1", [&] { return c.address("p2"); }, {0, 0, 20, 3}},
+    };
+    for (const Case& k : cases) {
+        int32_t operand = c.address(k.operand) + 1;
+        auto [fast, plain] = run_both(c, 1, [&] { mem[operand] = k.target() - callee(); });
+        EXPECT_EQ(fast, plain) << k.what;
+        EXPECT_EQ((std::vector<int32_t>{fast[G], fast[G + 1], fast[G + 2], fast[G + 3]}), k.expect) << k.what;
     }
 }
 

@@ -370,3 +370,27 @@ TEST_P(MidFrameOrder, ARecordPastTheTableEndNeverRuns) {
 }
 
 }  // namespace
+
+// The pick finds a record's slot by multiplying instead of dividing. For
+// every record size (odd, even, powers of two) the slot must be the
+// quotient exactly when the record starts a slot, and out of range for
+// every other word, below the first slot and past the last.
+TEST(ReadySlots, MultiplyFindsExactlyTheSlotStarts) {
+    for (int64_t words : {1, 2, 3, 39, 40, 42, 64, 77, 96, 1000}) {
+        ReadyPending q;
+        q.first = 1601;
+        q.slots = 500;
+        ready_set_divisor(q, words);
+        for (int64_t p = q.first - 3 * words; p < q.first + (q.slots + 3) * words; p++) {
+            int64_t r = p - q.first;
+            bool starts = r >= 0 && r % words == 0 && r / words < q.slots;
+            uint64_t k = slot_of_record(q, int32_t(p));
+            ASSERT_EQ(k < uint64_t(q.slots), starts) << "words " << words << ", record " << p;
+            if (starts) {
+                ASSERT_EQ(int64_t(k), r / words) << "words " << words;
+            }
+        }
+        for (int32_t p : {INT32_MIN, INT32_MIN + 1, -1, 0, INT32_MAX, INT32_MAX - 1})
+            EXPECT_GE(slot_of_record(q, p), uint64_t(q.slots)) << "words " << words << ", record " << p;
+    }
+}
