@@ -28,6 +28,7 @@ uint32_t ready_watch_lo = 0;
 uint32_t ready_watch_span = 0;
 bool ready_all_dirty = true;
 bool ready_reference_pick = false;
+int32_t free_search_from = INT32_MIN;
 ReadyPending ready_pending;
 int32_t ready_picked = 0;
 
@@ -97,6 +98,7 @@ void ensure_layout() {
     ready_watch_lo = uint32_t(id_start);
     ready_watch_span = uint32_t(words);
     ready_all_dirty = true;
+    ready_forget_free();
 }
 
 // Slot k's key when its record is ready, else 0.
@@ -186,6 +188,7 @@ bool ready_reset_watch(uint32_t words) {
     nslots = 0;
     ready_pending = ReadyPending{};
     ready_picked = 0;
+    ready_forget_free();
     ready_watch_lo = ready_watch_span = 0;
     void* p = mmap(nullptr, words, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return false;
@@ -196,16 +199,39 @@ bool ready_reset_watch(uint32_t words) {
 }
 
 void ready_touch_word(uint32_t w) {
-    if (iloc_len <= 0 || nslots == 0) return;
+    if (iloc_len <= 0 || nslots == 0) {
+        ready_forget_free();
+        return;
+    }
     int64_t k = int64_t(w - uint32_t(id_start)) / iloc_len;
-    if (k < nslots) mark_pending(k);
+    if (k < nslots) {
+        mark_pending(k);
+        ready_may_free(record_of(k));
+    } else {
+        ready_forget_free();
+    }
+}
+
+void ready_touch_words(int64_t first, int64_t last) {
+    int64_t lo = ready_watch_lo, hi = int64_t(ready_watch_lo) + ready_watch_span;
+    first = std::max(first, lo);
+    last = std::min(last, hi - 1);
+    // The watch map marks the few words that matter; the copy that wrote
+    // these words was longer than this look at one byte per word.
+    for (int64_t w = first; w <= last; w++) {
+        const void* hit = std::memchr(ready_watch + w, 1, size_t(last - w + 1));
+        if (!hit) break;
+        w = static_cast<const uint8_t*>(hit) - ready_watch;
+        ready_touch_word(uint32_t(w));
+    }
 }
 
 void ready_forget_picked() { shadow[size_t(picked_slot)] = 0; }
 
 void ready_touch_odd() {
     // Which slot's words changed is unknown; no table yet means nothing to
-    // recheck.
+    // recheck (but the free-record search starts over all the same).
+    ready_forget_free();
     if (ready_pending.slots != 0) ready_all_dirty = true;
 }
 
@@ -223,6 +249,10 @@ int32_t pick_by_scan() {
 }
 
 void ready_rebuild() {
+    // Once a frame the free-record search starts over from the first
+    // record: a change no notice reported (a new game, start-up) cannot
+    // outlive a frame.
+    ready_forget_free();
     if (ready_reference_pick) return;
     ensure_layout();
     ready_picked = 0;

@@ -17,6 +17,7 @@
 // slots up to date, so it sees exactly the state a scan would.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -54,11 +55,27 @@ struct ReadyPending {
 extern ReadyPending ready_pending;
 extern int32_t ready_picked;  // the record of the last pick, 0 when none
 
+// The search for a free record (scheduler.h) starts at this record: every
+// record below it was in use when the search last looked. Whatever may
+// free a record lowers it: a removal names its record, and the game's own
+// writes to status words reach it through the notices that keep the pick
+// exact (a word written, or "anything may have changed"). The runtime's
+// other writes to statuses never write 0. So the search finds the same
+// record as a scan from `id_start`.
+extern int32_t free_search_from;
+inline void ready_may_free(int32_t p) {
+    if (p < free_search_from) free_search_from = p;
+}
+inline void ready_forget_free() { free_search_from = INT32_MIN; }
+
 void ready_touch_word(uint32_t w);  // word `w` (a watched one) was written
 // ready_touch given a word that is not the start of a record the queue
 // follows (a link the game overwrote): every record is rechecked.
 void ready_touch_odd();
-inline void ready_touch_all() { ready_all_dirty = true; }
+inline void ready_touch_all() {
+    ready_all_dirty = true;
+    ready_forget_free();
+}
 
 // The slot of record `p`, or a number >= q.slots when `p` is not the
 // start of a slot. Exact division by multiplying with the inverse of the
@@ -101,11 +118,16 @@ inline void note_store(int64_t w) {
     if (__builtin_expect(ready_watch[w] != 0, 0)) ready_touch_word(uint32_t(w));
 }
 
+// Words [first, last] of the records were written: each watched one among
+// them is noted (a process's private data or a text inside its record
+// usually holds none).
+void ready_touch_words(int64_t first, int64_t last);
+
 // Bytes [first, last] of memory written by the runtime for the game (texts,
-// block copies): only a write that reaches the records costs a recheck.
+// block copies): only a write that reaches the records is looked at.
 inline void note_store_bytes(int64_t first, int64_t last) {
     int64_t lo = int64_t(ready_watch_lo) * 4, hi = lo + int64_t(ready_watch_span) * 4;
-    if (__builtin_expect(last >= lo && first < hi, 0)) ready_all_dirty = true;
+    if (__builtin_expect(last >= lo && first < hi, 0)) ready_touch_words(first >> 2, last >> 2);
 }
 
 // Start of a frame's scheduling: reads every record afresh.

@@ -91,9 +91,20 @@ void clear_stack_segments() {
 }
 
 int32_t find_free_slot_scan(bool for_call) {
-    for (int32_t n = id_start; n <= id_end; n += iloc_len)
-        if (word(n, L_status) == ST_FREE) return n;
-    return new_slot_past_end(for_call);
+    // The records below free_search_from are known to be in use: with
+    // thousands of long-lived processes, a short-lived one's record is
+    // found without passing them all again. The reference pick of the
+    // tests scans from the first record, to compare against.
+    int32_t n = id_start;
+    if (free_search_from > n && !ready_reference_pick)
+        n += int32_t((int64_t(free_search_from) - n) / iloc_len * iloc_len);
+    for (; n <= id_end; n += iloc_len)
+        if (word(n, L_status) == ST_FREE) break;
+    if (n > id_end) n = new_slot_past_end(for_call);
+    // The next search looks at this record again: a template or a clone
+    // may have left it free.
+    free_search_from = n;
+    return n;
 }
 
 void elimina_proceso(int32_t p) { remove_process(p); }

@@ -106,6 +106,7 @@ void elimina_proceso(int32_t p);
 __attribute__((always_inline)) inline void remove_process(int32_t p) {
     int32_t* const m = mem;
     m[p + L_status] = ST_FREE;
+    ready_may_free(p);
     ready_not_ready(p);
     procesos--;
     // A process removed while it waits for a function still holds its

@@ -135,6 +135,11 @@ TEST_P(MidFrameOrder, PrioritiesWrittenByAnotherProcessCountAtOnce) {
          },
          {2, 5, 3, 4, 1}},
         {"of a process that already ran", [](Code& c) { write_record(c, 2, L_priority, -100); }, {2, 3, 4, 5, 1}},
+        // A one-character text copied onto the word: 'a' and its end byte
+        // make the priority 97.
+        {"by a string copy",
+         [](Code& c) { c.op(OP_PUSHG, {IDS + 5}).op(OP_ADDI, {L_priority}).op(OP_PUSH, {'a'}).op(OP_SCOPY).op(OP_POP); },
+         {2, 5, 3, 4, 1}},
     };
     for (const Case& k : cases) {
         Code c;
@@ -318,6 +323,50 @@ TEST_P(MidFrameOrder, CloneCreatedMidFrameTakesItsPlaceBySlot) {
     EXPECT_EQ(log[1], (Order{2, 3, 8, 5, 1}));
     // Frame 3: every process has priority 5 but main; by slot.
     EXPECT_EQ(log[2], (Order{3, 8, 5, 2, 1}));
+}
+
+// A new process takes the first free record however that record was
+// freed, even after the search has moved past it. In frame 2 the actor 2
+// clones itself once (the clone, 8, takes the record freed by 9's end in
+// frame 1), then frees the record of 3 in the way of the case and clones
+// again: the second clone, 7, must take 3's record, below 8's.
+TEST_P(MidFrameOrder, NewProcessesTakeTheFirstFreeRecordHoweverItWasFreed) {
+    struct Case {
+        const char* what;
+        void (*free3)(Code&);
+    } cases[] = {
+        {"status written 0", [](Code& c) { write_record(c, 3, L_status, ST_FREE); }},
+        {"status byte written 0",
+         [](Code& c) {
+             c.op(OP_PUSHG, {IDS + 3}).op(OP_ADDI, {L_status}).op(OP_PUSH, {0}).op(OP_PUSH, {0});
+             c.op(OP_BASSIGN).op(OP_POP);
+         }},
+        // An empty text copied onto the status word: its end byte clears
+        // the status (2).
+        {"status overwritten by a string copy",
+         [](Code& c) { c.op(OP_PUSHG, {IDS + 3}).op(OP_ADDI, {L_status}).op(OP_PUSH, {0}).op(OP_SCOPY).op(OP_POP); }},
+    };
+    for (const Case& k : cases) {
+        Code c;
+        main_process(c, {3, 9, 5, 2});
+        plain_process(c, 3, 5);
+        begin_process(c, 9, 20);
+        c.op(OP_FRAME).op(OP_RET);
+        plain_process(c, 5, 5);
+        begin_process(c, 2, 10);
+        c.op(OP_FRAME);
+        c.op_to(OP_CLONE, "second");
+        c.op(OP_PUSH, {IDS + 8}).op(OP_PUSHID).op(OP_ASSIGNPOP).op_to(OP_JMP, "rest");
+        c.label("second");
+        k.free3(c);
+        c.op_to(OP_CLONE, "rest");
+        c.op(OP_PUSH, {IDS + 7}).op(OP_PUSHID).op(OP_ASSIGNPOP);
+        c.label("rest").op(OP_FRAME).op_to(OP_JMP, "rest");
+        load_machine(c);
+        run_frames(2);
+        EXPECT_EQ(mem[IDS + 8], mem[IDS + 9]) << k.what;
+        EXPECT_EQ(mem[IDS + 7], mem[IDS + 3]) << k.what;
+    }
 }
 
 TEST_P(MidFrameOrder, ProcessCalledMidFrameRunsNestedAndThenWaits) {
