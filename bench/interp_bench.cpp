@@ -151,9 +151,19 @@ int main() {
     Result rf = measure(fib, vg, [](long n) { return double(fib_calls(n)); });
     Result rs = measure(strings, vg, nullptr);
     Result rp = measure(procs, vg, [](long n) { return double(n); });
-    auto row = [](const char* name, const Result& r) {
-        std::printf("%-12s %16.3e %16.3e %14.2f %14.2f\n", name, r.rate_threaded, r.rate_switch, r.ir_threaded,
-                    r.ir_switch);
+    // A rate of 0: the large run did not take longer than the small one on
+    // the wall clock (a loaded machine); the Ir columns do not depend on it.
+    auto rate = [](double v) {
+        char text[32];
+        if (v > 0)
+            std::snprintf(text, sizeof text, "%.3e", v);
+        else
+            std::snprintf(text, sizeof text, "n/a");
+        return std::string(text);
+    };
+    auto row = [&](const char* name, const Result& r) {
+        std::printf("%-12s %16s %16s %14.2f %14.2f\n", name, rate(r.rate_threaded).c_str(),
+                    rate(r.rate_switch).c_str(), r.ir_threaded, r.ir_switch);
     };
     row("count_loop", rc);
     row("fib", rf);
@@ -198,6 +208,17 @@ int main() {
         std::string a = assemble("swarm_builtin", 3, 2000), b = assemble("swarm_builtin", 6, 2000);
         double dir = callgrind_ir(runtime("threaded") + " " + b) - callgrind_ir(runtime("threaded") + " " + a);
         std::printf("%8ld %12.1f  (each process also calls rand)\n", 2000L, dir / (3.0 * 2000.0));
+        // Long-lived processes plus 100 short-lived bullets a frame (each
+        // with a private word, living one to four frames: about 250 alive),
+        // whose records come and go in holes above the long-lived ones.
+        std::printf("\nBullets: P long-lived processes and 100 new bullets a frame, Ir per frame and per live process:\n"
+                    "%8s %14s %12s\n",
+                    "P", "Ir/frame", "Ir/process");
+        for (long p : {100L, 2000L, 10000L}) {
+            std::string a = assemble("bullets", 3, p), b = assemble("bullets", 6, p);
+            double f = (callgrind_ir(runtime("threaded") + " " + b) - callgrind_ir(runtime("threaded") + " " + a)) / 3.0;
+            std::printf("%8ld %14.0f %12.1f\n", p, f, f / double(p + 1 + 250));
+        }
     }
     std::string cleanup = "rm -rf " + tmpdir;
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;
