@@ -43,11 +43,14 @@ constexpr int32_t LOCALS = 40;     // the four private locals: 40..43
 constexpr int32_t CREATE_LIMIT = 40;
 constexpr int TYPES = 4, FUNCTIONS = 3;
 constexpr int32_t BI_SIGNAL = 0;
+constexpr int32_t BI_RAND = 21;  // a built-in that cannot change who runs next
 
 struct Gen {
     Choices& ch;
     Code c;
     int labels = 0;
+    int params[FUNCTIONS] = {};  // parameters each function takes (1 to 3)
+    bool in_main = false;        // generating main's own body
 
     std::string fresh() { return "L" + std::to_string(labels++); }
     int32_t global() { return G + int32_t(ch.below(16)); }
@@ -147,10 +150,23 @@ struct Gen {
     void poke_record() {
         std::string skip = fresh();
         int32_t s = id_slot(skip);
-        switch (ch.below(5)) {
+        switch (ch.below(7)) {
             case 0:
             case 1:
                 c.op(OP_PUSHG, {s}).op(OP_ADDI, {L_priority}).op(OP_PUSH, {small() / 4}).op(OP_ASSIGNPOP);
+                break;
+            case 5:  // a one-character text over the priority: 'a' .. 'h'
+                c.op(OP_PUSHG, {s}).op(OP_ADDI, {L_priority}).op(OP_PUSH, {int32_t('a' + ch.below(8))});
+                c.op(OP_SCOPY).op(OP_POP);
+                break;
+            case 6:
+                // Freed behind the runtime's back, so that a clone may take
+                // the record: only by main, when no other process is in the
+                // middle of a run (freeing a record of the running chain
+                // ends in a fault, the same on both machines, which would
+                // end the check early).
+                if (in_main && ch.one_in(4))
+                    c.op(OP_PUSHG, {s}).op(OP_ADDI, {L_status}).op(OP_PUSH, {ST_FREE}).op(OP_ASSIGNPOP);
                 break;
             case 2:  // raise it through the low byte
                 c.op(OP_PUSHG, {s}).op(OP_ADDI, {L_priority}).op(OP_PUSH, {0}).op(OP_PUSH, {int32_t(ch.below(8))});
@@ -176,6 +192,11 @@ struct Gen {
     }
     void own_priority() {
         c.op(OP_PUSHLADDR, {L_priority}).op(OP_PUSH, {small() / 4}).op(OP_ASSIGNPOP);
+    }
+    void random_number() {
+        int32_t low = small();
+        c.op(OP_PUSH, {global()}).op(OP_PUSH, {low}).op(OP_PUSH, {low + int32_t(ch.below(100))});
+        c.op(OP_CALLB, {BI_RAND}).op(OP_ASSIGNPOP);
     }
     void signal() {
         static const int32_t signals[] = {0, 1, 2, 3, 100, 101, 102, 103};
@@ -206,7 +227,9 @@ struct Gen {
     void call(int above) {
         if (above >= FUNCTIONS - 1) return;
         int f = above + 1 + int(ch.below(uint32_t(FUNCTIONS - 1 - above)));
-        c.op(OP_PUSH, {global()}).op(OP_PUSH, {value()}).op_to(OP_CALLP, "f" + std::to_string(f)).op(OP_ASSIGNPOP);
+        c.op(OP_PUSH, {global()});
+        for (int k = 0; k < params[f]; k++) c.op(OP_PUSH, {value()});
+        c.op_to(OP_CALLP, "f" + std::to_string(f)).op(OP_ASSIGNPOP);
     }
     // The sequences the interpreter runs fused: a local tested against a
     // constant, a local added to a word, a local (or the priority) stepped.
@@ -240,7 +263,7 @@ struct Gen {
     void body(int function) {
         int n = 1 + int(ch.below(6));
         for (int i = 0; i < n; i++) {
-            switch (ch.below(16)) {
+            switch (ch.below(17)) {
                 case 0: case 1: arithmetic(); break;
                 case 2: update(); break;
                 case 3: views(); break;
@@ -253,6 +276,7 @@ struct Gen {
                 case 11: if (function < 0) clone(); else update(); break;
                 case 12: call(function); break;
                 case 13: case 14: fused_shapes(); break;
+                case 16: random_number(); break;
                 default:
                     if (function < 0) yield_partly(); else update();
                     break;
@@ -263,6 +287,13 @@ struct Gen {
     void process(int t) {
         std::string name = "p" + std::to_string(t), loop = name + "_loop", end = name + "_end";
         c.entry(name, 2 + t, 0);
+        // Private data: the first locals' starting values.
+        if (ch.one_in(2)) {
+            std::string data_end = fresh();
+            c.op_to(OP_PRIVDATA, data_end);
+            for (uint32_t k = 1 + ch.below(3); k > 0; k--) c.word(value());
+            c.label(data_end);
+        }
         c.op(OP_PUSH, {IDS + int32_t(ch.below(16))}).op(OP_PUSHID).op(OP_ASSIGNPOP);
         own_priority();
         c.label(loop);
@@ -278,7 +309,9 @@ struct Gen {
     }
 
     void function(int f) {
-        c.entry("f" + std::to_string(f), 10 + f, 1, true).op(OP_PARAML, {LOCALS});
+        // Its parameters in the first locals, taken in the entry's step.
+        c.entry("f" + std::to_string(f), 10 + f, params[f], true);
+        for (int k = 0; k < params[f]; k++) c.op(OP_PARAML, {LOCALS + k});
         own_priority();
         body(f);
         // A function that has yielded calls no further function: its
@@ -289,12 +322,15 @@ struct Gen {
     }
 
     void program() {
+        for (int& p : params) p = 1 + int(ch.below(3));
         c.entry("main", 1, 0);
         own_priority();
         int initial = 1 + int(ch.below(6));
         for (int i = 0; i < initial; i++) c.op_to(OP_CALLP, "p" + std::to_string(ch.below(TYPES))).op(OP_POP);
         c.label("main_loop");
+        in_main = true;
         body(-1);
+        in_main = false;
         c.op(OP_FRAME).op_to(OP_JMP, "main_loop");
         for (int t = 0; t < TYPES; t++) process(t);
         for (int f = 0; f < FUNCTIONS; f++) function(f);
