@@ -104,6 +104,21 @@ std::vector<Order> run_logged(int frames) {
     return out;
 }
 
+// Main, the plain processes 3, 4 and 5 (priorities 5, `priority4` and 1)
+// and the actor 2 (priority 10), which runs `act` from its second run on:
+// the log of `frames` frames.
+template <typename Act>
+std::vector<Order> run_actor_among_three(int32_t priority4, Act act, int frames) {
+    Code c;
+    main_process(c, {3, 4, 5, 2});
+    plain_process(c, 3, 5);
+    plain_process(c, 4, priority4);
+    plain_process(c, 5, 1);
+    actor_process(c, 2, 10, act);
+    load_machine(c);
+    return run_logged(frames);
+}
+
 TEST_P(MidFrameOrder, PrioritiesWrittenByAnotherProcessCountAtOnce) {
     struct Case {
         const char* what;
@@ -142,14 +157,7 @@ TEST_P(MidFrameOrder, PrioritiesWrittenByAnotherProcessCountAtOnce) {
          {2, 5, 3, 4, 1}},
     };
     for (const Case& k : cases) {
-        Code c;
-        main_process(c, {3, 4, 5, 2});
-        plain_process(c, 3, 5);
-        plain_process(c, 4, 5);
-        plain_process(c, 5, 1);
-        actor_process(c, 2, 10, k.act);
-        load_machine(c);
-        std::vector<Order> log = run_logged(3);
+        std::vector<Order> log = run_actor_among_three(5, k.act, 3);
         EXPECT_EQ(log[1], k.frame2) << k.what;
     }
 }
@@ -212,14 +220,7 @@ TEST_P(MidFrameOrder, StatusesAndDoneFlagsWrittenMidFrame) {
          {2, 4, 5, 1}},
     };
     for (const Case& k : cases) {
-        Code c;
-        main_process(c, {3, 4, 5, 2});
-        plain_process(c, 3, 5);
-        plain_process(c, 4, 3);
-        plain_process(c, 5, 1);
-        actor_process(c, 2, 10, k.act);
-        load_machine(c);
-        std::vector<Order> log = run_logged(4);
+        std::vector<Order> log = run_actor_among_three(3, k.act, 4);
         EXPECT_EQ(log[1], k.frame2) << k.what;
         EXPECT_EQ(log[2], k.frame3) << k.what;
     }
